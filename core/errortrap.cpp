@@ -1,0 +1,25 @@
+#include "core/errortrap.h"
+
+#include "core/journal.h"
+#include "platform/ui/dialogs.h"
+
+namespace core {
+
+QString errorText(const platform::Error& e) {
+    return QStringLiteral("(%1) %2").arg(e.number()).arg(e.description());
+}
+
+void ShowError(const platform::Error& e) { platform::ui::msgBox(e.description()); }
+
+void ReportError(const QString& place, const platform::Error& e) {
+    ShowError(e);
+    WriteErrorReport(place, errorText(e));
+}
+
+platform::Error asError(const std::exception& e) {
+    if (auto* pe = dynamic_cast<const platform::Error*>(&e)) return *pe;
+    // An internal failure that is not one of ours: "invalid procedure call".
+    return platform::Error(5, QString::fromLocal8Bit(e.what()));
+}
+
+}  // namespace core

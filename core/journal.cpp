@@ -1,0 +1,61 @@
+#include "core/journal.h"
+
+#include "core/errortrap.h"
+#include "core/program.h"
+#include "platform/text/textfile.h"
+#include "platform/ui/clock.h"
+#include "platform/ui/dialogs.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace core {
+
+const char* const kJournalHeader =
+    "Время;Номер накладной;Событие;Клиент(для кассы - торг.точка);Штрих-код товара;Товар;Количество;Цена;"
+    "Остаток в кассе после операции";
+
+QString JournalField(const QString& text) {
+    if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r')) return text;
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+    t.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + t + u'"';
+}
+
+bool WriteStringToFile(const QString& user, const QString& time, const QString& document, const QString& event,
+                       const QString& client, const QString& barcode, const QString& goods, const QString& quantity,
+                       const QString& price, const QString& balance) {
+    return Trap(QStringLiteral("BrovenalFunctions: WriteStringToFile"), false, [&] {
+        const QString date = platform::ui::clock().today().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString folder = path_to_prog() + QStringLiteral("jrn");
+        if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+            throw platform::Error(platform::errnum::PATH_NOT_FOUND,
+                                  QStringLiteral("Не удается создать папку '%1'").arg(folder));
+        const QString file = folder + QDir::separator() + date + u'_' + user + QStringLiteral(".csv");
+        const bool existed = QFileInfo::exists(file);
+        QStringList fields{time, document, event, client, barcode, goods, quantity, price, balance};
+        for (QString& f : fields) f = JournalField(f);
+        QStringList lines;
+        if (!existed) lines << QString::fromUtf8(kJournalHeader);
+        lines << fields.join(u';');
+        platform::text::appendLines(file, lines);
+        return true;
+    });
+}
+
+void WriteErrorReport(const QString& place, const QString& text) {
+    try {
+        const QDateTime now = platform::ui::clock().now();
+        const QString file = path_to_prog() + QStringLiteral("err_report.txt");
+        platform::text::appendLines(
+            file, {QStringLiteral("--- Catch error ---"),
+                   QStringLiteral("When:\t") + now.date().toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" in ") +
+                       now.time().toString(QStringLiteral("HH:mm:ss")),
+                   QStringLiteral("Where:\t") + place, QStringLiteral("What:\t") + text});
+    } catch (const platform::Error& e) {
+        ShowError(e);
+    }
+}
+
+}  // namespace core

@@ -1,0 +1,22 @@
+#pragma once
+// The daily event journal per user, and the error report.
+#include <QString>
+
+namespace core {
+
+// Appends one journal line: "jrn/" + yyyy-mm-dd + "_" + user + ".csv" in the
+// program folder; a new file first gets the header. True when written.
+bool WriteStringToFile(const QString& user, const QString& time, const QString& document, const QString& event,
+                       const QString& client, const QString& barcode, const QString& goods, const QString& quantity,
+                       const QString& price, const QString& balance);
+
+// Appends one four-line record to "err_report.txt" in the program folder.
+void WriteErrorReport(const QString& place, const QString& text);
+
+// The journal's header line.
+extern const char* const kJournalHeader;
+
+// One journal field: as it is, unless it would shift the columns or add a line.
+QString JournalField(const QString& text);
+
+}  // namespace core

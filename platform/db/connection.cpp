@@ -1,0 +1,264 @@
+#include "platform/db/connection.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QTime>
+#include <sqlite3.h>
+
+namespace platform::db {
+
+namespace {
+
+const QString kServerPrefix = QStringLiteral("Provider=SQLOLEDB.1");
+
+// Case folding that knows Cyrillic, for upper(), lower() and LIKE.
+void sqlUpper(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+    QByteArray r = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0]))).toUpper().toUtf8();
+    sqlite3_result_text(ctx, r.constData(), r.size(), SQLITE_TRANSIENT);
+}
+void sqlLower(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+    QByteArray r = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0]))).toLower().toUtf8();
+    sqlite3_result_text(ctx, r.constData(), r.size(), SQLITE_TRANSIENT);
+}
+
+// LIKE with % and _, an optional escape character, letter case ignored.
+bool likeMatch(const QString& p, int pi, const QString& s, int si, QChar esc) {
+    while (pi < p.size()) {
+        QChar c = p[pi];
+        if (!esc.isNull() && c == esc && pi + 1 < p.size()) {
+            if (si >= s.size() || s[si].toCaseFolded() != p[pi + 1].toCaseFolded()) return false;
+            pi += 2;
+            ++si;
+            continue;
+        }
+        if (c == u'%') {
+            while (pi < p.size() && p[pi] == u'%') ++pi;
+            if (pi == p.size()) return true;
+            for (int k = si; k <= s.size(); ++k)
+                if (likeMatch(p, pi, s, k, esc)) return true;
+            return false;
+        }
+        if (si >= s.size()) return false;
+        if (c != u'_' && c.toCaseFolded() != s[si].toCaseFolded()) return false;
+        ++pi;
+        ++si;
+    }
+    return si == s.size();
+}
+void sqlLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QString pattern = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+    QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])));
+    QChar esc;
+    if (argc == 3 && sqlite3_value_type(argv[2]) != SQLITE_NULL) {
+        QString e = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[2])));
+        if (e.size() != 1) {
+            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        esc = e[0];
+    }
+    sqlite3_result_int(ctx, likeMatch(pattern, 0, text, 0, esc) ? 1 : 0);
+}
+
+long numberOf(int code) {
+    switch (code & 0xff) {
+    case SQLITE_CONSTRAINT: return errnum::DB_E_INTEGRITY;
+    case SQLITE_ERROR:
+    case SQLITE_RANGE:
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG: return errnum::DB_E_ERRORSINCOMMAND;
+    default: return errnum::E_FAIL;  // I/O, locking, corruption, a vanished file: the engine is gone
+    }
+}
+
+void bind(sqlite3_stmt* st, int i, const QVariant& raw) {
+    QVariant v = toStored(raw);
+    if (!v.isValid() || v.isNull()) { sqlite3_bind_null(st, i); return; }
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::Char:
+    case QMetaType::UChar: sqlite3_bind_int64(st, i, v.toLongLong()); break;
+    case QMetaType::Double:
+    case QMetaType::Float: sqlite3_bind_double(st, i, v.toDouble()); break;
+    case QMetaType::QByteArray: {
+        QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(st, i, b.constData(), b.size(), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        QByteArray t = v.toString().toUtf8();
+        sqlite3_bind_text(st, i, t.constData(), t.size(), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+}  // namespace
+
+QVariant toStored(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return QVariant();
+    switch (value.typeId()) {
+    case QMetaType::Bool: return value.toBool() ? 1 : 0;
+    case QMetaType::QDate: return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime: return value.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::QDateTime: return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    default: return value;
+    }
+}
+
+Connection::~Connection() {
+    if (db_) sqlite3_close_v2(db_);
+}
+
+Dialect Connection::dialectOf(const QString& cs) {
+    return cs.startsWith(kServerPrefix, Qt::CaseSensitive) ? Dialect::Server : Dialect::File;
+}
+
+QString Connection::connectionStringItem(const QString& cs, const QString& key) {
+    const QStringList items = cs.split(u';');
+    for (const QString& item : items) {
+        int eq = item.indexOf(u'=');
+        if (eq < 0) continue;
+        if (item.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
+            QString v = item.mid(eq + 1).trimmed();
+            if (v.size() >= 2 && (v.startsWith(u'"') || v.startsWith(u'\'')) && v.endsWith(v[0])) v = v.mid(1, v.size() - 2);
+            return v;
+        }
+    }
+    return {};
+}
+
+QString Connection::filePath() const {
+    if (dialect() == Dialect::Server) return {};
+    return connectionStringItem(connectionString_, QStringLiteral("Data Source"));
+}
+
+void Connection::open(const QString& cs) {
+    connectionString_ = cs;
+    open();
+}
+
+void Connection::open() {
+    errors_.clear();
+    if (db_) fail(errnum::OBJECT_CLOSED, QStringLiteral("Операция не допускается, если объект открыт."));
+    if (dialect() == Dialect::Server)
+        fail(errnum::PROVIDER_NOT_FOUND,
+             QStringLiteral("Подключение к SQL Server (Provider=SQLOLEDB.1) в этой сборке недоступно."));
+    if (!engineAvailable_) fail(errnum::E_FAIL, QStringLiteral("Ядро базы данных недоступно."));
+    QString path = filePath();
+    if (path.isEmpty()) fail(errnum::E_FAIL, QStringLiteral("Не указан источник данных (Data Source)."));
+    if (!QFileInfo(path).isFile()) fail(errnum::E_FAIL, QStringLiteral("Не удается найти файл '%1'.").arg(path));
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);
+        // A file that is no database fails here rather than at the first read.
+        rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        if (db) sqlite3_close_v2(db);
+        fail(errnum::E_FAIL, QStringLiteral("Не удается открыть базу данных '%1': %2").arg(path, msg));
+    }
+    sqlite3_create_function(db, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlUpper, nullptr, nullptr);
+    sqlite3_create_function(db, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlLower, nullptr, nullptr);
+    sqlite3_create_function(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlLike, nullptr, nullptr);
+    sqlite3_create_function(db, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlLike, nullptr, nullptr);
+    db_ = db;
+    inTransaction_ = false;
+}
+
+void Connection::close() {
+    errors_.clear();
+    if (!db_) fail(errnum::OBJECT_CLOSED, QStringLiteral("Операция не допускается, если объект закрыт."));
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    inTransaction_ = false;
+}
+
+void Connection::beginOperation() {
+    errors_.clear();
+    // A closed connection leaves the provider's list empty, as the reconnect loop expects.
+    if (!db_) throw Error(errnum::OBJECT_CLOSED, QStringLiteral("Операция не допускается, если объект закрыт."));
+    if (!engineAvailable_) fail(errnum::E_FAIL, QStringLiteral("Связь с базой данных потеряна."));
+}
+
+void Connection::fail(long number, const QString& description) {
+    errors_.append(ErrorEntry{number, description});
+    throw Error(number, description);
+}
+
+void Connection::failFromEngine(const QString& context) {
+    int code = sqlite3_extended_errcode(db_);
+    QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
+    long number = numberOf(code);
+    if (number == errnum::DB_E_ERRORSINCOMMAND && msg.startsWith(QStringLiteral("no such table")))
+        number = errnum::DB_E_NOTABLE;
+    fail(number, context.isEmpty() ? msg : msg + QStringLiteral(" (") + context + u')');
+}
+
+std::optional<long> Connection::firstErrorNumber() const {
+    if (errors_.isEmpty()) return std::nullopt;
+    return errors_.first().number;
+}
+
+int Connection::execute(const QString& sql, const QVariantList& params) {
+    beginOperation();
+    QByteArray text = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db_, text.constData(), text.size(), &st, &tail) != SQLITE_OK) failFromEngine();
+    if (!st) return 0;  // empty statement
+    if (int want = sqlite3_bind_parameter_count(st); want != params.size()) {
+        sqlite3_finalize(st);
+        fail(errnum::DB_E_ERRORSINCOMMAND,
+             QStringLiteral("Число параметров (%1) не совпадает с запросом (%2).").arg(params.size()).arg(want));
+    }
+    for (int i = 0; i < params.size(); ++i) bind(st, i + 1, params[i]);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        sqlite3_finalize(st);
+        failFromEngine();
+    }
+    sqlite3_finalize(st);
+    return sqlite3_changes(db_);
+}
+
+void Connection::executeScript(const QString& sql) {
+    beginOperation();
+    if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) failFromEngine();
+}
+
+qint64 Connection::lastInsertId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+
+void Connection::beginTrans() {
+    execute(QStringLiteral("BEGIN IMMEDIATE"));
+    inTransaction_ = true;
+}
+void Connection::commitTrans() {
+    execute(QStringLiteral("COMMIT"));
+    inTransaction_ = false;
+}
+void Connection::rollbackTrans() {
+    inTransaction_ = false;
+    if (db_ && !sqlite3_get_autocommit(db_)) {
+        errors_.clear();
+        if (sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) failFromEngine();
+    }
+}
+
+}  // namespace platform::db

@@ -1,0 +1,91 @@
+#pragma once
+// The database connection of the program: an SQLite file (standing in for
+// Jet files), or later a server database behind the same interface.
+#include "platform/error.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+struct sqlite3;
+
+namespace platform::db {
+
+enum class Dialect { File, Server };
+
+// One entry of the provider's error list, as the callers inspect it.
+struct ErrorEntry {
+    long number = 0;
+    QString description;
+};
+
+class Connection {
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // "Provider=SQLOLEDB.1..." (exact prefix) is the server dialect; anything else
+    // names an SQLite file by its Data Source.
+    static Dialect dialectOf(const QString& connectionString);
+    // The value of one "key=value" item of a connection string, key compared ignoring case.
+    static QString connectionStringItem(const QString& connectionString, const QString& key);
+
+    // Opens with the given string, which is kept even when the open fails.
+    void open(const QString& connectionString);
+    // Opens again with its own string.
+    void open();
+    // Fails with OBJECT_CLOSED when the connection is not open.
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+
+    const QString& connectionString() const { return connectionString_; }
+    void setConnectionString(const QString& s) { connectionString_ = s; }
+    Dialect dialect() const { return dialectOf(connectionString_); }
+    // The file behind a file connection (empty for a server).
+    QString filePath() const;
+
+    // Runs one statement with bound '?' parameters; returns the rows changed.
+    int execute(const QString& sql, const QVariantList& params = {});
+    // Runs several statements separated by ';' (no parameters): schema scripts.
+    void executeScript(const QString& sql);
+    qint64 lastInsertId() const;
+
+    void beginTrans();
+    void commitTrans();
+    void rollbackTrans();
+    bool inTransaction() const { return inTransaction_; }
+
+    // The provider's error list of the last operation.
+    const QList<ErrorEntry>& errors() const { return errors_; }
+    std::optional<long> firstErrorNumber() const;
+
+    // Test hook: while the engine is unavailable every open and every
+    // operation fails as a lost connection (E_FAIL), as a dropped server would.
+    void setEngineAvailable(bool available) { engineAvailable_ = available; }
+    bool engineAvailable() const { return engineAvailable_; }
+
+    // For the recordset of this layer.
+    sqlite3* handle() const { return db_; }
+    // Clears the error list, and fails when the connection cannot be used.
+    void beginOperation();
+    // Records a failure in the error list and throws it.
+    [[noreturn]] void fail(long number, const QString& description);
+    // Maps the engine's current error into the error list and throws it.
+    [[noreturn]] void failFromEngine(const QString& context = {});
+
+private:
+    sqlite3* db_ = nullptr;
+    QString connectionString_;
+    QList<ErrorEntry> errors_;
+    bool engineAvailable_ = true;
+    bool inTransaction_ = false;
+};
+
+// Turns a program value into the stored form: booleans 0/1, dates
+// "yyyy-MM-dd", times "HH:mm:ss", date-times "yyyy-MM-dd HH:mm:ss".
+QVariant toStored(const QVariant& value);
+
+}  // namespace platform::db

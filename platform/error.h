@@ -1,0 +1,41 @@
+#pragma once
+// One error type for the whole program: a number and a description, as the
+// error reports print them ("(" + number + ") " + description).
+#include <QString>
+#include <stdexcept>
+
+namespace platform {
+
+class Error : public std::runtime_error {
+public:
+    Error(long number, const QString& description)
+        : std::runtime_error(description.toStdString()), number_(number), description_(description) {}
+    long number() const { return number_; }
+    const QString& description() const { return description_; }
+
+private:
+    long number_;
+    QString description_;
+};
+
+// Error numbers the program's callers see; the provider's numbers are kept
+// because callers (the reconnect loop) decide on them.
+namespace errnum {
+constexpr long E_FAIL = static_cast<long>(static_cast<int>(0x80004005u));            // provider: unspecified / lost
+constexpr long DB_E_ERRORSINCOMMAND = static_cast<long>(static_cast<int>(0x80040E14u)); // bad statement
+constexpr long DB_E_NOTABLE = static_cast<long>(static_cast<int>(0x80040E37u));      // no such table
+constexpr long DB_E_INTEGRITY = static_cast<long>(static_cast<int>(0x80040E2Fu));    // constraint
+constexpr long BOF_OR_EOF = 3021;      // no current record
+constexpr long OBJECT_CLOSED = 3704;   // operation not allowed on a closed object
+constexpr long ITEM_NOT_FOUND = 3265;  // no such field
+constexpr long ARGUMENT_WRONG = 3001;  // arguments of the wrong type or out of range
+constexpr long PROVIDER_NOT_FOUND = 3706;
+constexpr long TYPE_MISMATCH = 13;
+constexpr long FILE_NOT_FOUND = 53;
+constexpr long PATH_NOT_FOUND = 76;
+constexpr long PERMISSION_DENIED = 70;
+constexpr long FILE_ALREADY_EXISTS = 58;
+constexpr long DEVICE_IO = 57;
+}  // namespace errnum
+
+}  // namespace platform

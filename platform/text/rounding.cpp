@@ -1,0 +1,36 @@
+#include "platform/text/rounding.h"
+
+#include <cmath>
+
+#include "platform/error.h"
+#include "platform/text/decimal.h"
+
+namespace platform::text {
+
+namespace {
+
+constexpr long OVERFLOW_NUMBER = 6;
+
+double roundExact(double x, int decimals, detail::Tie tie) {
+    if (!std::isfinite(x) || x == 0)
+        return x;
+    auto d = detail::exactDigits(x);
+    detail::roundAt(d, decimals, tie);
+    return detail::toDouble(d);
+}
+
+}  // namespace
+
+double roundHalfEven(double x, int decimals) { return roundExact(x, decimals, detail::Tie::Even); }
+
+double roundHalfUp(double x, int decimals) { return roundExact(x, decimals, detail::Tie::AwayFromZero); }
+
+qint64 toWhole(double x) {
+    const double r = roundHalfEven(x, 0);
+    // 2^63 is exact as a double; every double below it in magnitude fits.
+    if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
+        throw Error(OVERFLOW_NUMBER, QStringLiteral("Переполнение"));
+    return static_cast<qint64>(r);
+}
+
+}  // namespace platform::text

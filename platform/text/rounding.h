@@ -1,0 +1,16 @@
+#pragma once
+// Decimal rounding decided on the exact binary value of a double: 1.005 is
+// stored as 1.00499999999999989... and so rounds to 1.00 in either mode.
+#include <QtGlobal>
+
+namespace platform::text {
+
+// Banker's rounding: a tie goes to the even digit (2.5 -> 2, 0.125 -> 0.12).
+double roundHalfEven(double x, int decimals);
+// A tie goes away from zero (0.125 -> 0.13, -0.125 -> -0.13).
+double roundHalfUp(double x, int decimals);
+// Whole number, ties to even; throws platform::Error (6, overflow) outside
+// the 64-bit range or for NaN.
+qint64 toWhole(double x);
+
+}  // namespace platform::text

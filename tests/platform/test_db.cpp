@@ -1,0 +1,211 @@
+// The database layer: snapshot reads, typed values, writes through the key.
+#include "platform/db/recordset.h"
+
+#include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace platform::db;
+using platform::Error;
+namespace errnum = platform::errnum;
+
+namespace {
+
+class DbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = dir.filePath("t.mdb");
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        const char* sql =
+            "CREATE TABLE nakl (nakl_number INTEGER PRIMARY KEY AUTOINCREMENT, point2_number INTEGER, "
+            "  date_utv DATE, nakl_time TIME, sum_rozn DOUBLE, fiscal_document BIT DEFAULT 0, osn TEXT(255));"
+            "CREATE TABLE settings (name_my_firm TEXT(255), print_slips BIT, margin_left INT, path_to_database LONGTEXT);"
+            "INSERT INTO settings VALUES ('Магазин', 1, 0, '0012');"
+            "INSERT INTO nakl (point2_number, date_utv, nakl_time, sum_rozn, fiscal_document, osn) VALUES "
+            "  (5, '2026-12-19', '08:05:09', 9.38, 1, 'Внос средств'), (6, '2026-12-18', '23:59:59', 0.5, 0, ' ');";
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        conn.open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path + ";Persist Security Info=0");
+    }
+    Recordset query(const QString& sql, const QVariantList& p = {}) {
+        Recordset rs;
+        rs.open(sql, conn, p);
+        return rs;
+    }
+    QTemporaryDir dir;
+    QString path;
+    Connection conn;
+};
+
+TEST_F(DbTest, ValuesComeBackTypedByTheirDeclaredColumns) {
+    Recordset rs = query("select * from nakl order by nakl_number");
+    ASSERT_EQ(rs.recordCount(), 2);
+    EXPECT_EQ(rs.value("nakl_number").typeId(), QMetaType::Int);
+    EXPECT_EQ(rs.value("date_utv").toDate(), QDate(2026, 12, 19));
+    EXPECT_EQ(rs.value("nakl_time").toTime(), QTime(8, 5, 9));
+    EXPECT_EQ(rs.value("fiscal_document").typeId(), QMetaType::Bool);
+    EXPECT_TRUE(rs.value("FISCAL_DOCUMENT").toBool());  // names ignore case
+    EXPECT_DOUBLE_EQ(rs.value("sum_rozn").toDouble(), 9.38);
+    EXPECT_EQ(rs.fieldInfo("osn").type, FieldType::VarWChar);
+    EXPECT_EQ(rs.fieldInfo("date_utv").type, FieldType::Date);
+    Recordset s = query("select * from settings");
+    EXPECT_EQ(s.value("path_to_database").toString(), "0012");  // long text keeps its leading zeros
+    EXPECT_EQ(s.fieldInfo("path_to_database").type, FieldType::LongVarWChar);
+    Recordset e = query("select count(*) as n, max(date_utv) as d from nakl");
+    EXPECT_EQ(e.value("n").toInt(), 2);
+    EXPECT_EQ(e.value("d").toDate(), QDate(2026, 12, 19));
+}
+
+TEST_F(DbTest, CursorMovesAndEnds) {
+    Recordset rs = query("select * from nakl order by nakl_number");
+    EXPECT_FALSE(rs.bof());
+    rs.moveLast();
+    EXPECT_EQ(rs.value("point2_number").toInt(), 6);
+    rs.moveNext();
+    EXPECT_TRUE(rs.eof());
+    EXPECT_THROW(rs.value("osn"), Error);
+    rs.moveFirst();
+    int mark = rs.bookmark();
+    rs.moveNext();
+    rs.setBookmark(mark);
+    EXPECT_EQ(rs.value("point2_number").toInt(), 5);
+    Recordset empty = query("select * from nakl where nakl_number=0");
+    EXPECT_TRUE(empty.bof() && empty.eof());
+    EXPECT_EQ(empty.recordCount(), 0);
+    EXPECT_EQ(empty.fieldNames().size(), 7);
+}
+
+TEST_F(DbTest, FindSearchesForwardFromTheCurrentRow) {
+    Recordset rs = query("select * from nakl order by nakl_number");
+    EXPECT_TRUE(rs.find("point2_number=6"));
+    EXPECT_EQ(rs.value("osn").toString(), " ");
+    rs.moveFirst();
+    EXPECT_TRUE(rs.find("osn = 'внос средств'"));  // text compared ignoring case
+    EXPECT_EQ(rs.value("point2_number").toInt(), 5);
+    EXPECT_TRUE(rs.find("osn LIKE 'Вн*'"));
+    EXPECT_FALSE(rs.find("point2_number=7"));
+    EXPECT_TRUE(rs.eof());
+}
+
+TEST_F(DbTest, AddNewGetsTheKeyAndColumnDefaults) {
+    Recordset rs = query("select * from nakl where nakl_number=0");
+    rs.addNew();
+    rs.setValue("point2_number", 9);
+    rs.setValue("date_utv", QDate(2027, 1, 2));
+    rs.update();
+    EXPECT_EQ(rs.value("nakl_number").toInt(), 3);
+    EXPECT_FALSE(rs.value("fiscal_document").toBool());
+    EXPECT_EQ(rs.recordCount(), 1);
+    Recordset back = query("select date_utv from nakl where nakl_number=3");
+    EXPECT_EQ(back.value("date_utv").toDate(), QDate(2027, 1, 2));
+    // An emptied table still hands out higher numbers.
+    conn.execute("delete from nakl");
+    rs.addNew();
+    rs.update();
+    EXPECT_EQ(rs.value("nakl_number").toInt(), 4);
+}
+
+TEST_F(DbTest, EditAndDeleteGoThroughTheKey) {
+    Recordset rs = query("select nakl_number, sum_rozn from nakl order by nakl_number");
+    rs.setValue("sum_rozn", 1.25);
+    EXPECT_EQ(rs.editMode(), EditMode::InProgress);
+    rs.moveNext();  // moving saves the edit
+    EXPECT_DOUBLE_EQ(query("select sum_rozn from nakl where nakl_number=1").value("sum_rozn").toDouble(), 1.25);
+    rs.deleteCurrent();
+    EXPECT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(query("select * from nakl").recordCount(), 1);
+}
+
+TEST_F(DbTest, AKeylessTableIsUpdatedThroughItsOriginalValues) {
+    Recordset rs = query("select * from settings");
+    rs.setValue("margin_left", 120);
+    rs.setValue("print_slips", false);
+    rs.update();
+    Recordset back = query("select * from settings");
+    EXPECT_EQ(back.value("margin_left").toInt(), 120);
+    EXPECT_FALSE(back.value("print_slips").toBool());
+    EXPECT_EQ(back.value("name_my_firm").toString(), "Магазин");
+    // A second edit of the same snapshot row still finds it.
+    rs.setValue("margin_left", 240);
+    rs.update();
+    EXPECT_EQ(query("select margin_left from settings").value(0).toInt(), 240);
+}
+
+TEST_F(DbTest, CloneSharesRowsAndRequeryRereads) {
+    Recordset rs = query("select * from nakl order by nakl_number");
+    Recordset c = rs.clone();
+    c.moveLast();
+    EXPECT_EQ(rs.value("point2_number").toInt(), 5);
+    EXPECT_EQ(c.value("point2_number").toInt(), 6);
+    conn.execute("insert into nakl (point2_number) values (?)", {7});
+    rs.requery();
+    EXPECT_EQ(rs.recordCount(), 3);
+}
+
+TEST_F(DbTest, ParametersAreBoundNeverSpliced) {
+    QString hostile = "x' OR '1'='1";
+    EXPECT_EQ(query("select * from nakl where osn=?", {hostile}).recordCount(), 0);
+    EXPECT_EQ(query("select * from nakl where date_utv=?", {QDate(2026, 12, 19)}).recordCount(), 1);
+    EXPECT_EQ(query("select * from nakl where fiscal_document=?", {true}).recordCount(), 1);
+}
+
+TEST_F(DbTest, CyrillicCaseIsFoldedByUpperAndLike) {
+    EXPECT_EQ(query("select * from settings where upper(name_my_firm)=upper(?)", {"мАГАЗИН"}).recordCount(), 1);
+    EXPECT_EQ(query("select * from settings where name_my_firm like ?", {"маг%"}).recordCount(), 1);
+    EXPECT_EQ(query("select * from settings where name_my_firm like ? escape '!'", {"маг!%"}).recordCount(), 0);
+}
+
+TEST_F(DbTest, ErrorsCarryTheProvidersNumbers) {
+    struct Case {
+        const char* sql;
+        long number;
+    } cases[] = {
+        {"select * fro nakl", errnum::DB_E_ERRORSINCOMMAND},
+        {"select * from no_such_table", errnum::DB_E_NOTABLE},
+    };
+    for (const Case& c : cases) {
+        Recordset rs;
+        EXPECT_THROW(rs.open(c.sql, conn), Error) << c.sql;
+        EXPECT_FALSE(rs.isOpen());
+        ASSERT_TRUE(conn.firstErrorNumber().has_value()) << c.sql;
+        EXPECT_EQ(*conn.firstErrorNumber(), c.number) << c.sql;
+    }
+    conn.setEngineAvailable(false);
+    EXPECT_THROW(query("select * from nakl"), Error);
+    EXPECT_EQ(*conn.firstErrorNumber(), errnum::E_FAIL);
+    conn.close();
+    EXPECT_THROW(conn.open(), Error);
+    EXPECT_EQ(*conn.firstErrorNumber(), errnum::E_FAIL);
+    conn.setEngineAvailable(true);
+    conn.open();
+    EXPECT_EQ(query("select * from nakl").recordCount(), 2);
+    // On a closed connection the provider's list stays empty and close fails.
+    conn.close();
+    EXPECT_THROW(query("select * from nakl"), Error);
+    EXPECT_FALSE(conn.firstErrorNumber().has_value());
+    EXPECT_THROW(conn.close(), Error);
+}
+
+TEST(DbOpen, RefusesMissingFilesAndTheServerDialectForNow) {
+    QTemporaryDir dir;
+    Connection c;
+    QString missing = dir.filePath("none.mdb");
+    EXPECT_THROW(c.open("Data Source=" + missing), Error);
+    EXPECT_FALSE(QFile::exists(missing));  // never made by opening
+    EXPECT_EQ(Connection::dialectOf("Provider=SQLOLEDB.1;Data Source=srv"), Dialect::Server);
+    EXPECT_EQ(Connection::dialectOf("provider=sqloledb.1;Data Source=srv"), Dialect::File);  // exact prefix
+    try {
+        c.open("Provider=SQLOLEDB.1;Data Source=srv;Initial Catalog=shop");
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.description().contains("SQL Server"));
+    }
+    EXPECT_EQ(Connection::connectionStringItem("Provider=X; data source = /a/b.mdb ;Persist Security Info=0",
+                                               "Data Source"),
+              "/a/b.mdb");
+}
+
+}  // namespace

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <unistd.h>
+
+#include "platform/error.h"
+#include "platform/text/numfmt.h"
+#include "platform/text/rounding.h"
+#include "platform/text/textfile.h"
+
+namespace t = platform::text;
+
+namespace {
+
+// Fixed separators so the expected texts do not depend on the machine.
+class FormatTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        t::setDecimalSeparator(u'.');
+        t::setGroupSeparator(u',');
+        t::setDateSeparator(u'.');
+    }
+    void TearDown() override { t::resetSeparators(); }
+};
+
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+template <class F>
+long errorNumberOf(F&& f) {
+    try {
+        f();
+    } catch (const platform::Error& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST(RoundTest, DecidesOnTheExactBinaryValue) {
+    struct Case {
+        double x;
+        int decimals;
+        double halfEven;
+        double halfUp;
+    };
+    const Case cases[] = {
+        {1.005, 2, 1.00, 1.00},     // really 1.00499999999999989...
+        {2.675, 2, 2.67, 2.67},     // really 2.67499999999999982...
+        {0.125, 2, 0.12, 0.13},     // exact tie
+        {-0.125, 2, -0.12, -0.13},  // ties away from zero, not towards +infinity
+        {9.375, 2, 9.38, 9.38},
+        {1.25, 1, 1.2, 1.3},
+        {1.15, 1, 1.1, 1.1},        // really 1.14999999999999991...
+        {-0.005, 2, -0.01, -0.01},  // really -0.00500000000000000010...
+        {2.5, 0, 2, 3},
+        {3.5, 0, 4, 4},
+        {-2.5, 0, -2, -3},
+        {0.5, 0, 0, 1},
+        {99.5, 0, 100, 100},        // carry into a new digit
+        {9.995, 2, 9.99, 9.99},
+        {1234.5678, 2, 1234.57, 1234.57},
+        {0.1 + 0.2, 2, 0.3, 0.3},
+        {1e20, 2, 1e20, 1e20},
+        {0, 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(t::roundHalfEven(c.x, c.decimals), c.halfEven) << c.x << " to " << c.decimals;
+        EXPECT_EQ(t::roundHalfUp(c.x, c.decimals), c.halfUp) << c.x << " to " << c.decimals;
+    }
+    EXPECT_FALSE(std::signbit(t::roundHalfUp(-0.001, 2)));  // no negative zero
+}
+
+TEST(RoundTest, ToWholeTiesToEvenAndRefusesOverflow) {
+    const std::pair<double, qint64> cases[] = {
+        {2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4}, {2.4999999, 2}, {0.5000001, 1}, {-0.5, 0}, {1e15 + 0.5, 1000000000000000},
+    };
+    for (const auto& [x, whole] : cases)
+        EXPECT_EQ(t::toWhole(x), whole) << x;
+    EXPECT_EQ(errorNumberOf([] { t::toWhole(1e19); }), 6);
+    EXPECT_EQ(errorNumberOf([] { t::toWhole(std::numeric_limits<double>::quiet_NaN()); }), 6);
+}
+
+TEST_F(FormatTest, PatternsRoundHalfAwayFromZero) {
+    struct Case {
+        double value;
+        const char* pattern;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0.125, "0.00", "0.13"},
+        {1.005, "0.00", "1.00"},
+        {9.375, "0.00", "9.38"},
+        {-12.5, "0.00", "-12.50"},
+        {-0.001, "0.00", "0.00"},
+        {-0.005, "0.00", "-0.01"},
+        {1234567.891, "#,##0.00", "1,234,567.89"},
+        {-1234567.891, "#,##0.00", "-1,234,567.89"},
+        {999.995, "#,##0.00", "1,000.00"},
+        {123, "#,##0.00", "123.00"},
+        {0, "#,##0.00", "0.00"},
+        {1234567, "#,##0", "1,234,567"},
+        {1234.5, "###0.00", "1234.50"},
+        {0.5, "###0.00", "0.50"},
+        {0.05, "#0.00%", "5.00%"},
+        {0.12345, "#0.00%", "12.35%"},
+        {1, "#0.00%", "100.00%"},
+        {-0.015, "#0.00%", "-1.50%"},
+        {2.5, "0", "3"},
+        {-2.5, "0", "-3"},
+        {-0.4, "0", "0"},
+        {0.5, "#.00", ".50"},
+        {1.5, "0.0#", "1.5"},
+        {1.255, "0.0#", "1.25"},  // really 1.25499999...
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(t::format(c.value, QString::fromLatin1(c.pattern)), QString::fromLatin1(c.expected))
+            << c.value << " with " << c.pattern;
+    EXPECT_EQ(t::gridFixed(1234567.891), QStringLiteral("1234567.89"));
+    EXPECT_EQ(t::gridStandard(1234567.891), QStringLiteral("1,234,567.89"));
+}
+
+TEST_F(FormatTest, RegionalSeparatorsCanBeSwitched) {
+    t::setDecimalSeparator(u',');
+    t::setGroupSeparator(QChar(0x00A0));
+    EXPECT_EQ(t::format(1234567.891, QStringLiteral("#,##0.00")), QStringLiteral("1\u00A0234\u00A0567,89"));
+    EXPECT_EQ(t::format(0.05, QStringLiteral("#0.00%")), QStringLiteral("5,00%"));
+    EXPECT_EQ(t::general(0.75), QStringLiteral("0,75"));
+    EXPECT_EQ(t::plain(0.75), QStringLiteral(".75"));  // the exchange form never follows the region
+    t::setGroupSeparator(QChar());
+    EXPECT_EQ(t::gridStandard(1234.5), QStringLiteral("1234,50"));
+    t::setDecimalSeparator(u'.');
+    t::setGroupSeparator(u',');
+    EXPECT_EQ(t::gridStandard(1234.5), QStringLiteral("1,234.50"));
+}
+
+TEST_F(FormatTest, GeneralAndPlainForms) {
+    struct Case {
+        double value;
+        const char* general;
+        const char* plain;
+    };
+    const Case cases[] = {
+        {0.75, "0.75", ".75"},
+        {-0.5, "-0.5", "-.5"},
+        {-0.25, "-0.25", "-.25"},
+        {3, "3", "3"},
+        {1024, "1024", "1024"},
+        {1.5, "1.5", "1.5"},
+        {12.5, "12.5", "12.5"},
+        {9.375, "9.375", "9.375"},
+        {0, "0", "0"},
+        {-0.0, "0", "0"},
+        {0.1 + 0.2, "0.3", ".3"},
+        {2.0 / 3, "0.666666666666667", ".666666666666667"},
+        {1234567.891, "1234567.891", "1234567.891"},
+        {123456789012345, "123456789012345", "123456789012345"},
+        {999999999999999.9, "1E+15", "1000000000000000"},
+        {1e15, "1E+15", "1000000000000000"},
+        {1.5e20, "1.5E+20", "150000000000000000000"},
+        {0.0001, "0.0001", ".0001"},
+        {0.00001, "1E-05", ".00001"},
+        {-1.25e-7, "-1.25E-07", "-.000000125"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(t::general(c.value), QString::fromLatin1(c.general)) << c.value;
+        EXPECT_EQ(t::plain(c.value), QString::fromLatin1(c.plain)) << c.value;
+    }
+}
+
+TEST_F(FormatTest, DateAndTimePatterns) {
+    const QDate d(2010, 1, 28);
+    const QTime tm(9, 5, 7);
+    EXPECT_EQ(t::formatDate(d, QStringLiteral("yyyy-mm-dd")), QStringLiteral("2010-01-28"));
+    EXPECT_EQ(t::formatDate(d, QStringLiteral("ddmmyy")), QStringLiteral("280110"));
+    EXPECT_EQ(t::formatDate(QDate(2009, 12, 5), QStringLiteral("ddmmyy")), QStringLiteral("051209"));
+    EXPECT_EQ(t::formatTime(tm, QStringLiteral("hh-mm-ss")), QStringLiteral("09-05-07"));
+    EXPECT_EQ(t::formatTime(QTime(14, 5, 9), QStringLiteral("hh:mm:ss")), QStringLiteral("14:05:09"));
+    EXPECT_EQ(t::formatDateTime(QDateTime(d, tm), QStringLiteral("dd/mm/yyyy h:mm")), QStringLiteral("28.01.2010 9:05"));
+    EXPECT_EQ(t::formatDateTime(QDateTime(d, tm), QStringLiteral("yyyy-mm-dd hh:mm:ss")),
+              QStringLiteral("2010-01-28 09:05:07"));
+}
+
+class TextFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString file(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+};
+
+TEST_F(TextFileTest, WritesWindows1251WithCrLf) {
+    const QString path = file("jrn.csv");
+    t::appendLine(path, QStringLiteral("Чек № 5; ёЁ €"));
+    t::appendLines(path, {QStringLiteral("中😀x"), QString()});
+    EXPECT_EQ(readBytes(path), QByteArray("\xD7\xE5\xEA \xB9 5; \xB8\xA8 \x88\r\n"
+                                          "??x\r\n"
+                                          "\r\n"));
+    EXPECT_EQ(t::readLines(path),
+              QStringList({QStringLiteral("Чек № 5; ёЁ €"), QStringLiteral("??x"), QString()}));
+}
+
+TEST_F(TextFileTest, ReadsLfAndCrLfLines) {
+    const QString path = file("in.txt");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xCA\xE0\xF1\xF1\xE0\r\nsecond\nlast");
+    f.close();
+    EXPECT_EQ(t::readLines(path), QStringList({QStringLiteral("Касса"), QStringLiteral("second"), QStringLiteral("last")}));
+}
+
+TEST_F(TextFileTest, WriteFileAtomicReplacesOlderFileAndLeavesNoTmp) {
+    const QString path = file("GIN1_7_280110_3.grr");
+    t::writeFileAtomic(path, {QStringLiteral("old"), QStringLiteral("old")});
+    t::writeFileAtomic(path, {QStringLiteral("3"), QStringLiteral("\"Товар\",.75")});
+    EXPECT_EQ(readBytes(path), QByteArray("3\r\n\"\xD2\xEE\xE2\xE0\xF0\",.75\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("GIN1_7_280110_3.grr")}));
+}
+
+TEST_F(TextFileTest, TextWriterEmptiesAnOldTmpAndCommitReplaces) {
+    const QString tmp = file("a.tmp");
+    const QString fin = file("a.grr");
+    t::appendLines(tmp, {QStringLiteral("stale"), QStringLiteral("stale")});
+    t::appendLine(fin, QStringLiteral("older"));
+    {
+        t::TextWriter w(tmp);
+        w.writeLine(QStringLiteral("new"));
+        w.close();
+        EXPECT_FALSE(w.isOpen());
+    }
+    t::commitTemp(tmp, fin);
+    EXPECT_EQ(readBytes(fin), QByteArray("new\r\n"));
+    EXPECT_FALSE(QFile::exists(tmp));
+}
+
+TEST_F(TextFileTest, MissingFolderThrowsAndLeavesNoFile) {
+    const QString path = file("nofolder/err_report.txt");
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"appendLine", [&] { t::appendLine(path, QStringLiteral("x")); }},
+        {"writeFileAtomic", [&] { t::writeFileAtomic(path, {QStringLiteral("x")}); }},
+        {"TextWriter", [&] { t::TextWriter w(path); }},
+        {"readLines", [&] { t::readLines(path); }},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.what << " did not throw";
+        } catch (const platform::Error& e) {
+            EXPECT_EQ(e.number(), platform::errnum::PATH_NOT_FOUND) << c.what;
+            EXPECT_TRUE(e.description().contains(path)) << c.what << ": " << e.description().toStdString();
+        }
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(errorNumberOf([&] { t::readLines(file("absent.txt")); }), platform::errnum::FILE_NOT_FOUND);
+}
+
+TEST_F(TextFileTest, FailedWritesAreReportedAndCleanedUp) {
+    // The final name taken by a folder: the rename fails and the .tmp goes.
+    const QString taken = file("taken.grr");
+    ASSERT_TRUE(QDir().mkdir(taken));
+    EXPECT_EQ(errorNumberOf([&] { t::writeFileAtomic(taken, {QStringLiteral("x")}); }),
+              platform::errnum::PERMISSION_DENIED);
+    EXPECT_TRUE(QFileInfo(taken).isDir());
+    EXPECT_FALSE(QFile::exists(taken + QStringLiteral(".tmp")));
+    // A full device.
+    EXPECT_EQ(errorNumberOf([] { t::appendLine(QStringLiteral("/dev/full"), QStringLiteral("x")); }),
+              platform::errnum::DEVICE_IO);
+}
+
+TEST_F(TextFileTest, RefusedFolderKeepsTheOlderFile) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root ignores file permissions";
+    const QString sub = file("out");
+    ASSERT_TRUE(QDir().mkdir(sub));
+    const QString path = sub + QStringLiteral("/x.grr");
+    t::writeFileAtomic(path, {QStringLiteral("old")});
+    ASSERT_TRUE(QFile::setPermissions(sub, QFile::ReadOwner | QFile::ExeOwner));
+    EXPECT_EQ(errorNumberOf([&] { t::writeFileAtomic(path, {QStringLiteral("new")}); }),
+              platform::errnum::PERMISSION_DENIED);
+    EXPECT_EQ(errorNumberOf([&] { t::appendLine(sub + QStringLiteral("/y.txt"), QStringLiteral("new")); }),
+              platform::errnum::PERMISSION_DENIED);
+    QFile::setPermissions(sub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(readBytes(path), QByteArray("old\r\n"));
+    EXPECT_EQ(QDir(sub).entryList(QDir::Files), QStringList({QStringLiteral("x.grr")}));
+}
