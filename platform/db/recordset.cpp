@@ -38,24 +38,49 @@ int typeFromDecl(const char* decl) {
     return FieldType::VarWChar;
 }
 
-// The stored forms a date column may hold.
+// The stored forms a date column may hold, parsed by hand: a shift's
+// snapshot holds hundreds of thousands of them.
+int digits(const QChar* p, int n) {
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        char16_t c = p[i].unicode();
+        if (c < u'0' || c > u'9') return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+QDate dateAt(const QChar* p) {
+    if (p[4] != u'-' || p[7] != u'-') return {};
+    int y = digits(p, 4), m = digits(p + 5, 2), d = digits(p + 8, 2);
+    if (y < 0 || m < 0 || d < 0) return {};
+    return QDate(y, m, d);
+}
+
+QTime timeAt(const QChar* p, int n) {
+    if (n != 5 && n != 8) return {};
+    if (p[2] != u':' || (n == 8 && p[5] != u':')) return {};
+    int h = digits(p, 2), mi = digits(p + 3, 2), se = n == 8 ? digits(p + 6, 2) : 0;
+    if (h < 0 || mi < 0 || se < 0) return {};
+    return QTime(h, mi, se);
+}
+
 QVariant parseDateText(const QString& s, const char* decl) {
-    static const QRegularExpression dateRe(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    static const QRegularExpression dtRe(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}[ T]\\d{2}:\\d{2}(:\\d{2})?$"));
-    static const QRegularExpression timeRe(QStringLiteral("^\\d{2}:\\d{2}(:\\d{2})?$"));
-    bool wantDateTime = decl && QByteArray(decl).toUpper().startsWith("DATETIME");
-    if (dateRe.match(s).hasMatch()) {
-        QDate d = QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
-        if (d.isValid()) return wantDateTime ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant(d);
-    } else if (dtRe.match(s).hasMatch()) {
-        QString t = s;
-        t[10] = u' ';
-        QDateTime dt = QDateTime::fromString(t, t.size() == 16 ? QStringLiteral("yyyy-MM-dd HH:mm")
-                                                              : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (dt.isValid()) return dt;
-    } else if (timeRe.match(s).hasMatch()) {
-        QTime tm = QTime::fromString(s, s.size() == 5 ? QStringLiteral("HH:mm") : QStringLiteral("HH:mm:ss"));
-        if (tm.isValid()) return tm;
+    const QChar* p = s.constData();
+    const int n = s.size();
+    if (n == 10) {
+        QDate d = dateAt(p);
+        if (d.isValid()) {
+            bool wantDateTime = decl && QByteArray(decl).toUpper().startsWith("DATETIME");
+            return wantDateTime ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant(d);
+        }
+    } else if ((n == 16 || n == 19) && (p[10] == u' ' || p[10] == u'T')) {
+        QDate d = dateAt(p);
+        QTime t = timeAt(p + 11, n - 11);
+        if (d.isValid() && t.isValid()) return QDateTime(d, t);
+    } else if (n == 5 || n == 8) {
+        QTime t = timeAt(p, n);
+        if (t.isValid()) return t;
     }
     return QVariant();
 }

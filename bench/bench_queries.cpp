@@ -1,0 +1,68 @@
+// Reading through OpenRecordset, and the upgrade's cost over a large shift.
+#include "core/openrecordset.h"
+#include "core/program.h"
+#include "core/upgrade.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QString connString(const QString& path) {
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path + QStringLiteral(";Persist Security Info=0");
+}
+
+// A working database whose shift holds `rows` documents.
+void fillShift(platform::db::Connection& c, int rows) {
+    c.execute("delete from nakl_arh");
+    c.beginTrans();
+    for (int i = 0; i < rows; ++i)
+        c.execute("insert into nakl_arh (point1_number, point2_number, date_utv, date_nakl, nakl_time, osn, "
+                  "articl_number, sum_rozn, user_number, fiscal_document, nakl_type, discount_percent) "
+                  "values (?, 10, '2026-12-19', '2026-12-19', '10:00:00', ' ', 1, ?, 5, ?, 0, 0)",
+                  {1 + i % 2, 10.0 + i % 100, i % 3 == 0});
+    c.commitTrans();
+}
+
+struct Shop {
+    QTemporaryDir dir;
+    Shop(int rows) {
+        QString path = dir.filePath("ShopTmp.mdb");
+        QFile::copy(QStringLiteral(BROVENAL_SHIPPED_DB), path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        core::resetConnections();
+        core::setProgramFolder(dir.path());
+        core::LocalConnection().open(connString(path));
+        fillShift(core::LocalConnection(), rows);
+    }
+    ~Shop() { core::resetConnections(); }
+};
+
+void BM_OpenRecordset100k(benchmark::State& state) {
+    Shop shop(100000);
+    for (auto _ : state) {
+        auto rs = core::OpenStatic("select * from nakl_arh", core::LocalConnection());
+        benchmark::DoNotOptimize(rs.recordCount());
+    }
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_OpenRecordset100k)->Unit(benchmark::kMillisecond);
+
+// The upgrade runs at every start: its cost must not grow with the shift.
+void BM_BaseUpdater(benchmark::State& state) {
+    Shop shop(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(core::base_updater());
+}
+BENCHMARK(BM_BaseUpdater)->Arg(0)->Arg(200000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
