@@ -10,6 +10,27 @@ namespace platform::ui {
 
 WrapButton::WrapButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
 
+// The font to paint `caption` in `box` with: a caption that nearly fits on one
+// line is shrunk a little to stay on it; a wrapped one is shrunk only as far as
+// no word is cut and no line falls out of the button.
+static QFont fittingFont(QFont font, const QRect& box, const QString& caption) {
+    const double points = font.pointSizeF();
+    auto fits = [&](const QFont& f, int flags) {
+        const QRect need = QFontMetrics(f).boundingRect(box, Qt::AlignCenter | flags, caption);
+        return need.width() <= box.width() && need.height() <= box.height();
+    };
+    for (double scale = 1.0; scale >= 0.9; scale -= 0.02) {
+        QFont f = font;
+        f.setPointSizeF(points * scale);
+        if (fits(f, 0)) return f;
+    }
+    for (double scale = 1.0; scale > 0.7; scale -= 0.05) {
+        font.setPointSizeF(points * scale);
+        if (fits(font, Qt::TextWordWrap)) break;
+    }
+    return font;
+}
+
 void WrapButton::paintEvent(QPaintEvent*) {
     QStylePainter p(this);
     QStyleOptionButton opt;
@@ -17,7 +38,9 @@ void WrapButton::paintEvent(QPaintEvent*) {
     const QString caption = opt.text;
     opt.text.clear();
     p.drawControl(QStyle::CE_PushButtonBevel, opt);
-    const QRect textRect = style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this);
+    // Narrow margins, as the captions were laid out for them.
+    const QRect textRect = rect().adjusted(3, 3, -3, -3);
+    p.setFont(fittingFont(font(), textRect, caption));
     p.drawItemText(textRect, Qt::AlignCenter | Qt::TextWordWrap, palette(), isEnabled(), caption,
                    QPalette::ButtonText);
     if (hasFocus()) {

@@ -1,0 +1,271 @@
+#include "cashier/form1.h"
+
+#include "core/frontstate.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/twips.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStandardItemModel>
+#include <QTimer>
+
+namespace cashier {
+
+using platform::ui::pixelsToTwips;
+using platform::ui::twipsRect;
+using platform::ui::twipsToPixels;
+
+const std::vector<PerechColumn>& perechColumns() {
+    static const std::vector<PerechColumn> columns = {
+        {"list_number", "list_number", "", "", false},
+        {"tovar_bar_code", "Штрих-код", "", "", true},
+        {"tovar_name", "Товар", "", "", true},
+        {"izmer_name", "Ед. Изм.", "", "", true},
+        {"kol", "Кол-во", "", "", true},
+        {"cena_rozn", "Цена", "Итого", "Standard", true},
+        {"reestr_number", "reestr_number", "", "", false},
+        {"tovar_code_number", "tovar_code_number", "", "", false},
+        {"", "Сумма", "", "Standard", true},
+        {"point_number", "point_number", "", "", false},
+    };
+    return columns;
+}
+
+int perechColumnIndex(const QString& fieldOrCaption) {
+    const auto& columns = perechColumns();
+    for (int i = 0; i < int(columns.size()); ++i) {
+        const QString& key = columns[i].field.isEmpty() ? columns[i].caption : columns[i].field;
+        if (key.compare(fieldOrCaption, Qt::CaseInsensitive) == 0) return i;
+    }
+    return -1;
+}
+
+namespace {
+
+// Widths in twips of the visible columns, by data field (the computed one by caption).
+int perechColumnWidth(const PerechColumn& c) {
+    const QString key = c.field.isEmpty() ? c.caption : c.field;
+    if (key == "tovar_bar_code") return 2100;
+    if (key == "tovar_name") return 4200;
+    if (key == "izmer_name") return 1000;
+    if (key == "kol") return 1000;
+    if (key == "cena_rozn") return 1300;
+    return 1300;  // Сумма
+}
+
+template <class W>
+W* make(QWidget* parent, const char* name, int left, int top, int width, int height) {
+    auto* w = new W(parent);
+    w->setObjectName(name);
+    w->setGeometry(twipsRect(left, top, width, height));
+    return w;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
+                  int height) {
+    auto* l = make<QLabel>(parent, name, left, top, width, height);
+    l->setText(text);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return l;
+}
+
+// A header value: a sunken box in the window's background colour.
+QLabel* makeValueBox(QWidget* parent, const char* name, int left, int top, int width, int height) {
+    auto* l = makeLabel(parent, name, QString(), left, top, width, height);
+    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    l->setLineWidth(1);
+    l->setIndent(3);
+    l->setAutoFillBackground(true);
+    l->setBackgroundRole(QPalette::Window);
+    return l;
+}
+
+void setControlFont(QWidget* w, double pointSize, bool bold) {
+    QFont f = w->font();
+    if (pointSize > 0) f.setPointSizeF(pointSize);
+    f.setBold(bold);
+    w->setFont(f);
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
+                        int height) {
+    auto* b = new platform::ui::WrapButton(text, parent);
+    b->setObjectName(name);
+    b->setGeometry(twipsRect(left, top, width, height));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QAction* addItem(QMenu* menu, const char* name, const QString& text, const QKeySequence& shortcut = {}) {
+    QAction* a = menu->addAction(text);
+    a->setObjectName(name);
+    a->setShortcut(shortcut);
+    return a;
+}
+
+QAction* addSeparator(QMenu* menu, const char* name) {
+    QAction* a = menu->addSeparator();
+    a->setObjectName(name);
+    return a;
+}
+
+QMenu* addMenu(QMenuBar* bar, const char* name, const QString& title) {
+    QMenu* m = bar->addMenu(title);
+    m->setObjectName(name);
+    m->menuAction()->setObjectName(name);
+    return m;
+}
+
+}  // namespace
+
+Form1::Form1(QWidget* parent) : QMainWindow(parent), client_(new QWidget(this)) {
+    setObjectName("Form1");
+    setWindowTitle("ЖЕВ Рабочее место кассира");
+    client_->setObjectName("Form1Client");
+    setCentralWidget(client_);
+    buildMenu();
+    buildHeader();
+    buildGrid();
+    buildBottomBar();
+
+    client_->installEventFilter(this);
+    resize(twipsToPixels(DesignClientWidth), twipsToPixels(DesignClientHeight) + menuBar()->sizeHint().height());
+    setWindowState(Qt::WindowMaximized);
+
+    auto& state = core::form1State();
+    state.setBtnClearEnabled = [this](bool on) { btnClear->setEnabled(on); };
+    state.setPrintCopyChkEnabled = [this](bool on) { printCopyChk->setEnabled(on); };
+}
+
+Form1::~Form1() {
+    auto& state = core::form1State();
+    state.setBtnClearEnabled = nullptr;
+    state.setPrintCopyChkEnabled = nullptr;
+}
+
+void Form1::buildHeader() {
+    Label2 = makeLabel(client_, "Label2", "Покупатель", 0, 90, 1575, 255);
+    point2_name = makeValueBox(client_, "point2_name", 1575, 90, 3120, 255);
+    Label3 = makeLabel(client_, "Label3", "Пользователь", 0, 405, 1575, 255);
+    user_name = makeValueBox(client_, "user_name", 1575, 405, 3120, 255);
+    Label1 = makeLabel(client_, "Label1", "Скидка", 4770, 225, 810, 255);
+    skidka = makeValueBox(client_, "skidka", 5580, 180, 1455, 360);
+    skidka->setAlignment(Qt::AlignCenter);
+    setControlFont(skidka, 13.5, false);
+    Label8 = makeLabel(client_, "Label8", "Чек №", 7650, 90, 1620, 255);
+    nakl_number = makeValueBox(client_, "nakl_number", 9270, 90, 2220, 255);
+    Label4 = makeLabel(client_, "Label4", "Статья", 7650, 405, 1620, 255);
+    articl_name = makeValueBox(client_, "articl_name", 9270, 405, 2220, 255);
+}
+
+void Form1::buildGrid() {
+    perech = make<platform::ui::DataGrid>(client_, "perech", 0, 720, 11520, 4530);
+    const auto& columns = perechColumns();
+    auto* design = new QStandardItemModel(0, int(columns.size()), perech);
+    for (int i = 0; i < int(columns.size()); ++i) design->setHeaderData(i, Qt::Horizontal, columns[i].caption);
+    perech->setModel(design);
+    perech->setColumnFootersVisible(true);
+    perech->setSelectionBehavior(QAbstractItemView::SelectItems);
+    perech->setSelectionMode(QAbstractItemView::SingleSelection);
+    perech->verticalHeader()->setDefaultSectionSize(perech->fontMetrics().height() + 6);
+    applyPerechDesign();
+}
+
+void Form1::applyPerechDesign() {
+    const auto& columns = perechColumns();
+    for (int i = 0; i < int(columns.size()); ++i) {
+        perech->setColumnHidden(i, !columns[i].visible);
+        if (columns[i].visible) perech->setColumnWidth(i, twipsToPixels(perechColumnWidth(columns[i])));
+        perech->setColumnFooter(i, columns[i].footer);
+    }
+}
+
+void Form1::buildBottomBar() {
+    btnApprove = makeButton(client_, "btnApprove", "Провести (F2)", 45, 5355, 2580, 1170);
+    setControlFont(btnApprove, 13.5, true);
+    btnApproveFiscal = makeButton(client_, "btnApproveFiscal", "Провести как фискальный (F11)", 2640, 5355, 2790, 570);
+    setControlFont(btnApproveFiscal, 0, true);
+    btnClear = makeButton(client_, "btnClear", "Удалить чек (Ctrl+D)", 2640, 5970, 2790, 555);
+    setControlFont(btnClear, 0, true);
+
+    Label10 = makeLabel(client_, "Label10", "F2 - Провести не фискально", 5535, 5400, 5865, 285);
+    Label5 = makeLabel(client_, "Label5", "F9 - Скидка по карте", 5535, 5805, 5865, 285);
+    Label9 = makeLabel(client_, "Label9", "F11 - Провести ФИСКАЛЬНО", 5535, 6210, 5865, 285);
+    for (QLabel* l : {Label10, Label5, Label9}) setControlFont(l, 12, true);
+
+    // An opaque panel: at design it covers the hints' right ends; maximised it moves clear of them.
+    Picture1 = make<QWidget>(client_, "Picture1", 6120, 5340, 5280, 1185);
+    Picture1->setAutoFillBackground(true);
+    RedSumma = makeLabel(Picture1, "RedSumma", "0,00", 90, 90, 5190, 1050);
+    RedSumma->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    RedSumma->setFont(QFont("Arial", 50));
+    QPalette red = RedSumma->palette();
+    red.setColor(QPalette::WindowText, QColor(125, 0, 0));
+    RedSumma->setPalette(red);
+
+    Timer1 = new QTimer(Picture1);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(200);
+}
+
+void Form1::buildMenu() {
+    QMenuBar* bar = menuBar();
+
+    mnuKassa = addMenu(bar, "mnuKassa", "Касса");
+    kassa = addItem(mnuKassa, "kassa", "Работа с кассами", QKeySequence(Qt::CTRL | Qt::Key_K));
+    mnuGINs = addItem(mnuKassa, "mnuGINs", "Кассовые чеки за смену", QKeySequence(Qt::CTRL | Qt::Key_L));
+    mnuFR = mnuKassa->addMenu("Фискальный регистратор");
+    mnuFR->setObjectName("mnuFR");
+    mnuFR->menuAction()->setObjectName("mnuFR");
+    printCopyChk = addItem(mnuFR, "printCopyChk", "Печать дубликата последнего фискального чека");
+    lbl1 = addSeparator(mnuKassa, "lbl1");
+    mnuQuit = addItem(mnuKassa, "mnuQuit", "Выход", QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    mnuCheck = addMenu(bar, "mnuCheck", "Чек");
+    mnuApprove = addItem(mnuCheck, "mnuApprove", "Провести", QKeySequence(Qt::Key_F2));
+    mnuApproveFiscal = addItem(mnuCheck, "mnuApproveFiscal", "Провести фискально", QKeySequence(Qt::Key_F11));
+    lblCheck1 = addSeparator(mnuCheck, "lblCheck1");
+    mnuClearCheck = addItem(mnuCheck, "mnuClearCheck", "Очистить чек", QKeySequence(Qt::CTRL | Qt::Key_D));
+    lblCheck2 = addSeparator(mnuCheck, "lblCheck2");
+    mnuDiscountCard = addItem(mnuCheck, "mnuDiscountCard", "Дисконтная карта", QKeySequence(Qt::Key_F9));
+
+    mnuSettings = addMenu(bar, "mnuSettings", "Настройки");
+    Settings = addItem(mnuSettings, "Settings", "Настройки Brovenal", QKeySequence(Qt::CTRL | Qt::Key_S));
+    Keyboard = addItem(mnuSettings, "Keyboard", "Клавиатура");
+
+    mnuHelp = addMenu(bar, "mnuHelp", "Справка");
+    Contents = addItem(mnuHelp, "Contents", "Содержание", QKeySequence(Qt::Key_F1));
+    LineHelp = addSeparator(mnuHelp, "LineHelp");
+    About = addItem(mnuHelp, "About", "О программе", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F1));
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == client_ && event->type() == QEvent::Resize) Form_Resize();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// The outer size is taken as the client area plus the design's frame and menu,
+// so that the layout does not depend on the window manager's decorations.
+void Form1::Form_Resize() {
+    const int width = pixelsToTwips(client_->width()) + (DesignWidth - DesignClientWidth);
+    const int height = pixelsToTwips(client_->height()) + (DesignHeight - DesignClientHeight);
+    if (width < 3000 || height < 3000) return;
+    if (LastWidth == 0) LastWidth = width;
+    if (LastHeight == 0) LastHeight = height;
+    const int dW = width - LastWidth;
+    const int dH = height - LastHeight;
+    if (dW == 0 && dH == 0) return;
+
+    const int dx = twipsToPixels(dW);
+    const int dy = twipsToPixels(dH);
+    perech->resize(perech->width() + dx, perech->height() + dy);
+    for (QWidget* w : std::initializer_list<QWidget*>{btnApprove, btnApproveFiscal, btnClear, Label10, Label5, Label9})
+        w->move(w->x(), w->y() + dy);
+    Picture1->move(Picture1->x() + dx, Picture1->y() + dy);
+    LastWidth = width;
+    LastHeight = height;
+}
+
+}  // namespace cashier

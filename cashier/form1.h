@@ -1,0 +1,122 @@
+#pragma once
+// The cashier's sales window: its controls, its menu and the layout rule that
+// keeps the check grid and the bottom bar with the window's edges. What the
+// window shares with other windows lives in core::form1State().
+#include "platform/db/recordset.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTimer;
+
+namespace platform::ui {
+class DataGrid;
+}
+
+namespace cashier {
+
+// One column of the check grid `perech`, in the grid's order.
+struct PerechColumn {
+    QString field;         // data field of `list`; empty for the computed "Сумма"
+    QString caption;
+    QString footer;        // design footer text
+    QString numberFormat;  // "Standard" for amounts, else empty
+    bool visible;
+};
+const std::vector<PerechColumn>& perechColumns();
+// Index of a column by data field (the computed one by its caption), -1 when none.
+int perechColumnIndex(const QString& fieldOrCaption);
+
+class Form1 : public QMainWindow {
+    Q_OBJECT
+public:
+    // Outer size of the window at design, in twips; the layout moves controls
+    // by the difference to it. The client area at design is 11580 x 6585.
+    static constexpr int DesignWidth = 11735;
+    static constexpr int DesignHeight = 7500;
+    static constexpr int DesignClientWidth = 11580;
+    static constexpr int DesignClientHeight = 6585;
+
+    explicit Form1(QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // Header.
+    QLabel* Label2;
+    QLabel* point2_name;
+    QLabel* Label3;
+    QLabel* user_name;
+    QLabel* Label1;
+    QLabel* skidka;
+    QLabel* Label8;
+    QLabel* nakl_number;
+    QLabel* Label4;
+    QLabel* articl_name;
+    // The open check's lines.
+    platform::ui::DataGrid* perech;
+    // Bottom bar.
+    QPushButton* btnApprove;
+    QPushButton* btnApproveFiscal;
+    QPushButton* btnClear;
+    QLabel* Label10;
+    QLabel* Label5;
+    QLabel* Label9;
+    QWidget* Picture1;
+    QLabel* RedSumma;
+    QTimer* Timer1;
+
+    // Menu "Касса".
+    QMenu* mnuKassa;
+    QAction* kassa;  // the one item of its control array
+    QAction* mnuGINs;
+    QMenu* mnuFR;
+    QAction* printCopyChk;
+    QAction* lbl1;
+    QAction* mnuQuit;
+    // Menu "Чек".
+    QMenu* mnuCheck;
+    QAction* mnuApprove;
+    QAction* mnuApproveFiscal;
+    QAction* lblCheck1;
+    QAction* mnuClearCheck;
+    QAction* lblCheck2;
+    QAction* mnuDiscountCard;
+    // Menu "Настройки".
+    QMenu* mnuSettings;
+    QAction* Settings;
+    QAction* Keyboard;
+    // Menu "Справка".
+    QMenu* mnuHelp;
+    QAction* Contents;
+    QAction* LineHelp;
+    QAction* About;
+
+    // Shared by the window's parts.
+    platform::db::Recordset ListData;  // "select * from list", the source of `perech`
+    bool RebindGrid = false;
+
+    // Puts the grid's design (hidden columns, widths, footers) on whatever
+    // model it shows now; the columns must stand in the order of perechColumns().
+    void applyPerechDesign();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* client_;
+    // Outer size at the last layout, twips.
+    int LastWidth = DesignWidth;
+    int LastHeight = DesignHeight;
+
+    void buildHeader();
+    void buildGrid();
+    void buildBottomBar();
+    void buildMenu();
+    void Form_Resize();
+};
+
+}  // namespace cashier
