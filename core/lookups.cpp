@@ -1,0 +1,214 @@
+#include "core/lookups.h"
+
+#include "core/errortrap.h"
+#include "core/openrecordset.h"
+#include "core/program.h"
+#include "core/values.h"
+#include "platform/text/numfmt.h"
+#include "platform/ui/clock.h"
+#include "platform/ui/dialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace core {
+
+using platform::Error;
+using platform::db::Dialect;
+namespace Cursor = platform::db::Cursor;
+
+namespace {
+
+constexpr long kInvalidUseOfNull = 94;
+constexpr int kCardLength = 13;
+constexpr QChar kLikeEscape = u'\\';
+
+QString place(const char* routine) { return QStringLiteral("BrovenalFunctions: ") + QLatin1String(routine); }
+
+// The column of the first row of a back-office look-up; no row gives an empty text.
+QString firstText(const char* routine, const QString& sql, const QVariant& key, const QString& column) {
+    return Trap(place(routine), QString(), [&] {
+        Recordset rs = OpenForward(sql, MainConnection(), {key});
+        QString name;
+        if (!rs.eof()) name = NullToDefault(rs.value(column), QString()).toString();
+        rs.close();
+        return name;
+    });
+}
+
+// The clients whose card matches the code less its check digit, then `wildcard`.
+// The typed characters match only themselves, so a "%" in a code picks up no one.
+Recordset cardRows(const QString& cardCode, QChar wildcard) {
+    QString stem = cardCode.trimmed();
+    stem.chop(1);
+    QString pattern;
+    for (QChar c : stem) {
+        if (c == u'%' || c == u'_' || c == kLikeEscape) pattern += kLikeEscape;
+        pattern += c;
+    }
+    pattern += wildcard;
+    return OpenForward(QStringLiteral("select * from point where card_number like ? escape '\\'"), MainConnection(),
+                       {pattern});
+}
+
+// The number a text begins with, "." being the point; 0 when it begins with none.
+double leadingNumber(const QString& t) {
+    static const QRegularExpression re(QStringLiteral("^[+-]?\\d*(\\.\\d*)?"));
+    return re.match(t).captured().toDouble();
+}
+
+FolderPicker& folderPicker() {
+    static FolderPicker p;
+    return p;
+}
+
+QString& lastFolder() {
+    static QString f;
+    return f;
+}
+
+std::optional<QString> folderDialog(QWidget* owner, const QString& title) {
+    QString dir = QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
+    if (dir.isEmpty()) return std::nullopt;
+    return QDir::toNativeSeparators(dir);
+}
+
+}  // namespace
+
+QString GetNameOfPoint(int pointNumber) {
+    return firstText("GetNameOfPoint", QStringLiteral("select name_point from point where point_number=?"),
+                     pointNumber, QStringLiteral("name_point"));
+}
+
+QString GetArticlName(int articlNumber) {
+    return firstText("GetArticlName", QStringLiteral("select articl_name from articl where articl_number=?"),
+                     articlNumber, QStringLiteral("articl_name"));
+}
+
+QString GetUserName(int userNumber) {
+    return firstText("GetUserName", QStringLiteral("select user_name from [user] where user_number=?"), userNumber,
+                     QStringLiteral("user_name"));
+}
+
+QString GetTovarName(int tovarNumber) {
+    return firstText("GetTovarName", QStringLiteral("select tovar_name from tovar where tovar_number=?"),
+                     tovarNumber, QStringLiteral("tovar_name"));
+}
+
+QString GetTovarNameByBarcode(const QString& barcode) {
+    if (barcode.trimmed().isEmpty()) return QString();
+    return firstText("GetTovarNameByBarcode",
+                     QStringLiteral("select tovar_code.tovar_bar_code, tovar.tovar_name from tovar_code "
+                                    "inner join tovar on tovar_code.tovar_number=tovar.tovar_number "
+                                    "where tovar_code.tovar_bar_code=?"),
+                     barcode, QStringLiteral("tovar_name"));
+}
+
+double GetListSum(int pointNumber) {
+    QString sql = QStringLiteral("select sum(kol*cena_rozn) as summa from list");
+    QVariantList params;
+    if (pointNumber > 0) {
+        sql += QStringLiteral(" where point_number=?");
+        params << pointNumber;
+    }
+    try {
+        Recordset rs = OpenStatic(sql, LocalConnection(), params);
+        if (!rs.eof()) return NullToDefault(rs.value(QStringLiteral("summa")), 0.0).toDouble();
+    } catch (const std::exception&) {
+    }
+    return 0;
+}
+
+bool CheckEAN(const QString& code) {
+    return Trap(place("CheckEAN"), false, [&] {
+        if (code.size() == kCardLength && code.startsWith(QStringLiteral("28"))) return true;
+        if (code.size() == kCardLength)
+            platform::ui::msgBox(QStringLiteral("Штрих-код не дисконтной карты. Откорректируйте."));
+        else
+            platform::ui::msgBox(QStringLiteral("Неверный штрих-код. Откорректируйте."));
+        return false;
+    });
+}
+
+int GetClientNumberByCard(const QString& cardCode) {
+    if (cardCode.size() != kCardLength) return 0;
+    return Trap(place("GetClientNumberByCard"), 0, [&] {
+        Recordset rs = cardRows(cardCode, u'_');
+        int client = rs.eof() ? 0 : NullToDefault(rs.value(QStringLiteral("point_number")), 0).toInt();
+        rs.close();
+        return client;
+    });
+}
+
+bool CardStatus(const QString& cardCode) {
+    if (cardCode.size() != kCardLength) return false;
+    return Trap(place("CardStatus"), false, [&] {
+        Recordset rs = cardRows(cardCode, u'%');
+        bool active = !rs.eof() && NullToDefault(rs.value(QStringLiteral("card_activated")), 0).toDouble() != 0;
+        rs.close();
+        return active;
+    });
+}
+
+double GetDiscountPercent(int pointNumber) {
+    return Trap(place("GetDiscountPercent"), 0.0, [&] {
+        Recordset rs = OpenForward(
+            QStringLiteral("select card_activated, discount_card_percent from point where point_number=?"),
+            MainConnection(), {pointNumber});
+        double discount = 0;
+        if (!rs.eof()) {
+            // An activated flag may be stored as -1 or 1.
+            double activated = NullToDefault(rs.value(QStringLiteral("card_activated")), 0).toDouble();
+            double percent = NullToDefault(rs.value(QStringLiteral("discount_card_percent")), 0).toDouble();
+            discount = std::abs(activated * percent);
+        }
+        rs.close();
+        return discount;
+    });
+}
+
+QString ServerDateTimeQuery(Dialect dialect) {
+    return dialect == Dialect::Server ? QStringLiteral("select getdate() as my_date")
+                                      : QStringLiteral("select datetime('now','localtime') as my_date");
+}
+
+QDateTime ReadServerDateTime(const QString& query) {
+    const QDateTime pc = platform::ui::clock().now();
+    return Trap(place("GetServerDateTime"), pc, [&] {
+        Recordset rs = OpenRecordset(query, MainConnection(), Cursor::Static, Cursor::ClientSide, Cursor::ReadOnly);
+        QVariant v = rs.value(QStringLiteral("my_date"));
+        rs.close();
+        // Read as midnight, a Null would make the posting set the clock back to it.
+        if (!v.isValid() || v.isNull())
+            throw Error(kInvalidUseOfNull, QStringLiteral("Недопустимое использование Null"));
+        if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
+        if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
+        throw Error(platform::errnum::TYPE_MISMATCH, QStringLiteral("Несоответствие типа"));
+    });
+}
+
+QDateTime GetServerDateTime() { return ReadServerDateTime(ServerDateTimeQuery(MainConnection().dialect())); }
+
+QString CorrectNumAndSeparator(QString& amount) {
+    return Trap(place("CorrectNumAndSeparator"), QString(), [&] {
+        if (!amount.contains(u',') && !amount.contains(u'.')) amount += QStringLiteral(".00");
+        const QString t = QString(amount).replace(u',', u'.').trimmed();
+        QString f = platform::text::format(leadingNumber(t), QStringLiteral("###0.00"));
+        f = f.replace(platform::text::decimalSeparator(), u'.').replace(u',', u'.').trimmed();
+        return f.compare(t, Qt::CaseInsensitive) == 0 ? t : QString();
+    });
+}
+
+void setFolderPicker(FolderPicker picker) { folderPicker() = std::move(picker); }
+
+void forgetFolderChoice() { lastFolder().clear(); }
+
+QString BrowseForFolder(QWidget* owner, const QString& title) {
+    std::optional<QString> chosen = folderPicker() ? folderPicker()(owner, title) : folderDialog(owner, title);
+    if (chosen) lastFolder() = *chosen;
+    return lastFolder();
+}
+
+}  // namespace core
