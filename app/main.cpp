@@ -1,6 +1,25 @@
+// The program: the start of the core, then the front end it chooses.
+#include "cashier/form1.h"
+#include "core/startup.h"
+#include "platform/ui/dialogs.h"
+#include "restaurant/desktopfrm.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    platform::ui::setApplicationTitle(QStringLiteral("Brovenal"));
+
+    // The windows live until the process ends; the front end's own exits end it.
+    core::Main(core::FrontEnds{
+        [] {
+            auto* w = new cashier::Form1;
+            w->show();
+        },
+        [] {
+            auto* w = new restaurant::DeskTopFrm;
+            w->show();
+        },
+    });
+    return app.exec();
 }

@@ -1,0 +1,203 @@
+#include "core/connectiondialog.h"
+
+#include "core/program.h"
+#include "platform/ui/dialogs.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace core {
+
+using platform::db::Connection;
+using platform::db::Dialect;
+
+namespace {
+
+const QString kFileTemplate = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=;Persist Security Info=False");
+const QString kServerTemplate = QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=False;Data Source=");
+const QString kFilePasswordKey = QStringLiteral("Jet OLEDB:Database Password");
+
+QLineEdit* lineEdit(const char* name, QWidget* parent, bool password = false) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    if (password) e->setEchoMode(QLineEdit::Password);
+    return e;
+}
+
+}  // namespace
+
+QString MaskPasswords(const QString& text) {
+    // "Password", "Database Password", "Jet OLEDB:Database Password", "PWD".
+    static const QRegularExpression re(QStringLiteral("(\\b(?:password|pwd)\\s*+=\\s*+)[^;\\r\\n]+"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    QString t = text;
+    return t.replace(re, QStringLiteral("\\1***"));
+}
+
+QString withConnectionStringItem(const QString& cs, const QString& key, const QString& value, bool keepEmpty) {
+    QStringList items = cs.split(u';');
+    for (int i = 0; i < items.size(); ++i) {
+        const int eq = items[i].indexOf(u'=');
+        if (eq < 0 || items[i].left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0) continue;
+        if (Connection::connectionStringItem(items[i], key) == value) return cs;
+        if (value.isEmpty() && !keepEmpty)
+            items.removeAt(i);
+        else
+            items[i] = items[i].left(eq + 1) + value;  // the key keeps its own spelling
+        return items.join(u';');
+    }
+    if (value.isEmpty()) return cs;
+    QString s = cs;
+    if (!s.isEmpty() && !s.endsWith(u';')) s += u';';
+    return s + key + u'=' + value;
+}
+
+ConnectionDialog::ConnectionDialog(const QString& connectionString, QWidget* parent)
+    : QDialog(parent), original_(connectionString) {
+    setObjectName(QStringLiteral("ConnectionDialog"));
+    setWindowTitle(QStringLiteral("Подключение к базе данных"));
+    setMinimumWidth(560);
+
+    auto* kind = new QGroupBox(QStringLiteral("Источник данных"), this);
+    optFile = new QRadioButton(QStringLiteral("Файл базы данных"), kind);
+    optFile->setObjectName(QStringLiteral("optFile"));
+    optServer = new QRadioButton(QStringLiteral("Сервер базы данных"), kind);
+    optServer->setObjectName(QStringLiteral("optServer"));
+    auto* kindLayout = new QHBoxLayout(kind);
+    kindLayout->addWidget(optFile);
+    kindLayout->addWidget(optServer);
+
+    pages = new QStackedWidget(this);
+    pages->setObjectName(QStringLiteral("pages"));
+
+    auto* filePage = new QWidget(pages);
+    txtFilePath = lineEdit("txtFilePath", filePage);
+    cmdBrowse = new QPushButton(QStringLiteral("Обзор..."), filePage);
+    cmdBrowse->setObjectName(QStringLiteral("cmdBrowse"));
+    auto* pathRow = new QHBoxLayout;
+    pathRow->addWidget(txtFilePath, 1);
+    pathRow->addWidget(cmdBrowse);
+    txtFilePassword = lineEdit("txtFilePassword", filePage, true);
+    auto* fileForm = new QFormLayout(filePage);
+    fileForm->addRow(QStringLiteral("Файл:"), pathRow);
+    fileForm->addRow(QStringLiteral("Пароль:"), txtFilePassword);
+    pages->addWidget(filePage);
+
+    auto* serverPage = new QWidget(pages);
+    txtServer = lineEdit("txtServer", serverPage);
+    txtDatabase = lineEdit("txtDatabase", serverPage);
+    txtUser = lineEdit("txtUser", serverPage);
+    txtServerPassword = lineEdit("txtServerPassword", serverPage, true);
+    auto* serverForm = new QFormLayout(serverPage);
+    serverForm->addRow(QStringLiteral("Сервер:"), txtServer);
+    serverForm->addRow(QStringLiteral("База данных:"), txtDatabase);
+    serverForm->addRow(QStringLiteral("Пользователь:"), txtUser);
+    serverForm->addRow(QStringLiteral("Пароль:"), txtServerPassword);
+    pages->addWidget(serverPage);
+
+    txtConnectionString = lineEdit("txtConnectionString", this);
+    txtConnectionString->setReadOnly(true);
+
+    auto* buttons = new QDialogButtonBox(this);
+    cmdOK = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    cmdCancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(kind);
+    layout->addWidget(pages);
+    layout->addWidget(new QLabel(QStringLiteral("Строка подключения:"), this));
+    layout->addWidget(txtConnectionString);
+    layout->addWidget(buttons);
+
+    const auto item = [&](const QString& key) { return Connection::connectionStringItem(original_, key); };
+    if (Connection::dialectOf(original_) == Dialect::Server) {
+        optServer->setChecked(true);
+        txtServer->setText(item(QStringLiteral("Data Source")));
+        txtDatabase->setText(item(QStringLiteral("Initial Catalog")));
+        txtUser->setText(item(QStringLiteral("User ID")));
+        txtServerPassword->setText(item(QStringLiteral("Password")));
+    } else {
+        optFile->setChecked(true);
+        txtFilePath->setText(item(QStringLiteral("Data Source")));
+        txtFilePassword->setText(item(kFilePasswordKey));
+    }
+    showKind();
+    refresh();
+
+    connect(optServer, &QRadioButton::toggled, this, [this] {
+        showKind();
+        refresh();
+    });
+    for (QLineEdit* e : {txtFilePath, txtFilePassword, txtServer, txtDatabase, txtUser, txtServerPassword})
+        connect(e, &QLineEdit::textChanged, this, &ConnectionDialog::refresh);
+    connect(cmdBrowse, &QPushButton::clicked, this, &ConnectionDialog::cmdBrowse_Click);
+}
+
+QString ConnectionDialog::connectionString() const {
+    const bool server = optServer->isChecked();
+    const bool wasServer = Connection::dialectOf(original_) == Dialect::Server;
+    QString s = original_;
+    if (server != wasServer || original_.trimmed().isEmpty()) s = server ? kServerTemplate : kFileTemplate;
+    const QString source = QStringLiteral("Data Source");
+    if (server) {
+        s = withConnectionStringItem(s, source, txtServer->text(), true);
+        s = withConnectionStringItem(s, QStringLiteral("Initial Catalog"), txtDatabase->text());
+        s = withConnectionStringItem(s, QStringLiteral("User ID"), txtUser->text());
+        s = withConnectionStringItem(s, QStringLiteral("Password"), txtServerPassword->text());
+    } else {
+        s = withConnectionStringItem(s, source, txtFilePath->text(), true);
+        s = withConnectionStringItem(s, kFilePasswordKey, txtFilePassword->text());
+    }
+    return s;
+}
+
+void ConnectionDialog::showKind() { pages->setCurrentIndex(optServer->isChecked() ? 1 : 0); }
+
+void ConnectionDialog::refresh() {
+    txtConnectionString->setText(MaskPasswords(connectionString()));
+    txtConnectionString->setCursorPosition(0);
+}
+
+void ConnectionDialog::cmdBrowse_Click() {
+    QString start = txtFilePath->text();
+    start = start.isEmpty() ? programFolder() : QFileInfo(start).absolutePath();
+    QFileDialog picker(this, QStringLiteral("Файл базы данных"), start,
+                       QStringLiteral("Базы данных (*.mdb *.db *.sqlite);;Все файлы (*)"));
+    picker.setObjectName(QStringLiteral("dlgBrowse"));
+    picker.setFileMode(QFileDialog::ExistingFile);
+    picker.setOption(QFileDialog::DontUseNativeDialog);
+    if (platform::ui::dialogs().runModal(picker) == QDialog::Accepted && !picker.selectedFiles().isEmpty())
+        txtFilePath->setText(QDir::toNativeSeparators(picker.selectedFiles().first()));
+}
+
+bool PromptEdit(QString& connectionString) {
+    ConnectionDialog dialog(connectionString);
+    if (platform::ui::dialogs().runModal(dialog) != QDialog::Accepted) return false;
+    connectionString = dialog.connectionString();
+    return true;
+}
+
+bool PromptEdit(Connection& connection) {
+    QString s = connection.connectionString();
+    const bool ok = PromptEdit(s);
+    connection.setConnectionString(s);
+    return ok;
+}
+
+}  // namespace core

@@ -1,0 +1,68 @@
+#pragma once
+// Our dialog for a database connection string (in place of the system's data
+// link dialog): a database file or a server, with the fields each needs. It
+// edits the string in place, keeping the items it does not show; Cancel
+// leaves the string as it was, byte for byte.
+#include "platform/db/connection.h"
+
+#include <QDialog>
+#include <QString>
+
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+
+namespace core {
+
+// Every "Password=..." (also "Database Password", "PWD") value replaced by
+// "***": for texts that go to the journal, the error report or the screen.
+QString MaskPasswords(const QString& text);
+
+// The string with one "key=value" item set (key compared ignoring case); the
+// string comes back unchanged when the item already holds the value. An empty
+// value removes the item unless `keepEmpty`, and never adds one.
+QString withConnectionStringItem(const QString& connectionString, const QString& key, const QString& value,
+                                 bool keepEmpty = false);
+
+class ConnectionDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit ConnectionDialog(const QString& connectionString, QWidget* parent = nullptr);
+
+    // The string as the fields make it; the original one when nothing was changed.
+    QString connectionString() const;
+
+    QRadioButton* optFile;
+    QRadioButton* optServer;
+    QStackedWidget* pages;
+    // A database file.
+    QLineEdit* txtFilePath;
+    QPushButton* cmdBrowse;
+    QLineEdit* txtFilePassword;
+    // A server.
+    QLineEdit* txtServer;
+    QLineEdit* txtDatabase;
+    QLineEdit* txtUser;
+    QLineEdit* txtServerPassword;
+    // The resulting string, passwords masked.
+    QLineEdit* txtConnectionString;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+
+public Q_SLOTS:
+    void cmdBrowse_Click();
+
+private:
+    void showKind();
+    void refresh();
+    QString original_;
+};
+
+// Runs the dialog over the string (through the dialogs port); the string is
+// changed only when the user confirms. True on OK.
+bool PromptEdit(QString& connectionString);
+// The same over a connection's own string.
+bool PromptEdit(platform::db::Connection& connection);
+
+}  // namespace core

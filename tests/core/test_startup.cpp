@@ -1,0 +1,495 @@
+// The program's start: backup and compaction, the configuration file, the
+// db_gate rule, the choice of the front end, an unreachable back office and
+// the connection-string dialog.
+#include "core/connectiondialog.h"
+#include "core/openrecordset.h"
+#include "core/program.h"
+#include "core/startup.h"
+#include "fixtures/program_folder.h"
+#include "platform/text/textfile.h"
+#include "support/scripted_dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+using core::LocalConnection;
+using core::MainConnection;
+using platform::ui::ProgramEnded;
+
+namespace {
+
+const QString kCannotCompact = "Не удалось сжать/восстановить базу данных.";
+
+QString sqlText(const QString& s) { return "'" + QString(s).replace("'", "''") + "'"; }
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// Which front end the start opened.
+struct Opened {
+    int cashier = 0;
+    int restaurant = 0;
+    core::FrontEnds fronts() {
+        return {[this] { ++cashier; }, [this] { ++restaurant; }};
+    }
+};
+
+class Start : public ::testing::Test {
+protected:
+    ~Start() override {
+        core::setCompactor({});
+        core::setAppHelpFile({});
+    }
+    // The shipped working database whose back office is the folder's "db_gate.mdb".
+    void installShop(const QString& backOffice = {}) {
+        folder.installShippedWorkingDb();
+        folder.installBackOffice();
+        setWorking("path_to_database",
+                   backOffice.isEmpty() ? fileConnectionString(folder.path("db_gate.mdb")) : backOffice);
+    }
+    void setWorking(const QString& column, const QString& value, const QString& file = "ShopTmp.mdb") {
+        folder.exec(file, "update settings set " + column + "=" + sqlText(value));
+    }
+    QVariant stored(const QString& column) {
+        return core::OpenStatic("select " + column + " from settings", LocalConnection()).value(column);
+    }
+    QByteArray report() const { return folder.readBytes("err_report.txt"); }
+    QStringList backups() const { return QDir(folder.path("backup")).entryList(QDir::Files, QDir::Name); }
+    // A second start of the same process.
+    void restart() { core::resetConnections(); }
+
+    ProgramFolder folder;
+    ScriptedDialogs dialogs;
+    ClockScope clock{QDateTime(QDate(2024, 3, 1), QTime(8, 5, 9))};
+    Opened opened;
+};
+
+// --- backup and compaction ---------------------------------------------------
+
+TEST_F(Start, WithoutTheWorkingFileTheCopyFailsAndTheProgramEnds) {
+    // Also when the configuration file names another working database, which stays untouched.
+    for (bool otherWorkingDb : {false, true}) {
+        SCOPED_TRACE(otherWorkingDb ? "brovenal.ini names other.mdb" : "no brovenal.ini");
+        ProgramFolder f;
+        ScriptedDialogs d;
+        QByteArray other;
+        if (otherWorkingDb) {
+            ASSERT_TRUE(QFile::copy(BROVENAL_SHIPPED_DB, f.path("other.mdb")));
+            other = f.readBytes("other.mdb");
+            writeFile(f.path("brovenal.ini"), fileConnectionString(f.path("other.mdb")).toUtf8() + "\r\n");
+        }
+        d.expectWith([](const Message& m) {
+            EXPECT_TRUE(m.text.contains("ShopTmp.mdb")) << m.text.toStdString();
+            EXPECT_EQ(m.buttons, Buttons::OK);
+            EXPECT_EQ(m.icon, Icon::None);
+            return Answer::OK;
+        });
+        d.expect(Message{kCannotCompact, "", Buttons::OK, Icon::None}, Answer::OK);
+        Opened o;
+        EXPECT_THROW(core::Main(o.fronts()), ProgramEnded);
+
+        EXPECT_EQ(o.cashier + o.restaurant, 0);
+        EXPECT_FALSE(LocalConnection().isOpen());
+        EXPECT_FALSE(QFileInfo::exists(f.path("ShopTmp.mdb")));
+        EXPECT_TRUE(QFileInfo(f.path("backup")).isDir());
+        EXPECT_TRUE(QDir(f.path("backup")).isEmpty());
+        QByteArray r = f.readBytes("err_report.txt");
+        EXPECT_TRUE(r.contains("Where:\tFirstPath: CompactDatabase - Err1: \r\nWhat:\t(53) ")) << r.toStdString();
+        if (otherWorkingDb) {
+            EXPECT_EQ(f.readBytes("other.mdb"), other);
+        }
+    }
+}
+
+TEST_F(Start, AFailingCompactionKeepsTheWorkingFileAndEnds) {
+    installShop();
+    const QByteArray before = folder.readBytes("ShopTmp.mdb");
+    const QString source = folder.path("ShopTmp.mdb");
+    core::setCompactor([&](const QString& from, const QString& to) {
+        // The working file is never missing, not even while the compaction runs.
+        EXPECT_EQ(folder.readBytes("ShopTmp.mdb"), before);
+        EXPECT_NE(QFileInfo(to).absoluteFilePath(), QFileInfo(source).absoluteFilePath());
+        EXPECT_EQ(from, core::BackupFilePath());
+        writeFile(to, "half a database");
+        throw platform::Error(platform::errnum::DEVICE_IO, "Диск переполнен");
+    });
+    dialogs.expect(Message{"Диск переполнен", "", Buttons::OK, Icon::None}, Answer::OK);
+    dialogs.expect(kCannotCompact);
+    EXPECT_THROW(core::Main(opened.fronts()), ProgramEnded);
+
+    EXPECT_EQ(opened.cashier + opened.restaurant, 0);
+    EXPECT_EQ(folder.readBytes("ShopTmp.mdb"), before);
+    EXPECT_EQ(QDir(folder.path()).entryList({"ShopTmp*"}, QDir::Files), QStringList{"ShopTmp.mdb"});
+    EXPECT_EQ(backups(), QStringList{"ShopTmp_2024-03-01_08-05-09.mdb"});
+    EXPECT_EQ(folder.readBytes("backup/ShopTmp_2024-03-01_08-05-09.mdb"), before);
+    EXPECT_TRUE(report().contains("Where:\tFirstPath: CompactDatabase - Err2: \r\nWhat:\t(57) "));
+}
+
+TEST_F(Start, EveryStartKeepsACopyAndCompactsTheWorkingFile) {
+    installShop();
+    // Free pages for the compaction to drop.
+    folder.exec("ShopTmp.mdb",
+                "create table junk (x); with recursive n(i) as (select 1 union all select i+1 from n where i<500) "
+                "insert into junk select randomblob(2000) from n; drop table junk;");
+    const qint64 bloated = QFileInfo(folder.path("ShopTmp.mdb")).size();
+    writeFile(folder.path("ShopTmp.mdb.compact"), "left by a start that crashed");
+
+    ASSERT_TRUE(core::CompactDatabase());
+    EXPECT_EQ(QDir::cleanPath(core::BackupFilePath()), folder.path("backup/ShopTmp_2024-03-01_08-05-09.mdb"));
+    EXPECT_LT(QFileInfo(folder.path("ShopTmp.mdb")).size(), bloated / 4);
+    EXPECT_EQ(QFileInfo(core::BackupFilePath()).size(), bloated);
+
+    clock.clock().advance(3600 + 2);
+    ASSERT_TRUE(core::CompactDatabase());
+    clock.clock().set(QDateTime(QDate(2024, 3, 1), QTime(9, 5, 11)));  // the same second again: replaced
+    ASSERT_TRUE(core::CompactDatabase());
+    EXPECT_EQ(backups(), (QStringList{"ShopTmp_2024-03-01_08-05-09.mdb", "ShopTmp_2024-03-01_09-05-11.mdb"}));
+    EXPECT_FALSE(QFileInfo::exists(folder.path("ShopTmp.mdb.compact")));
+
+    // The compacted file is the working database with its settings.
+    folder.openLocal();
+    EXPECT_EQ(stored("name_my_firm").toString(), "Магазин «Колосок»");
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+// --- the configuration file --------------------------------------------------
+
+TEST_F(Start, TheConfigurationFileNamesTheWorkingDatabase) {
+    struct Case {
+        const char* name;
+        const char* fileName;
+        QByteArray content;  // "%1": the connection string of other.mdb
+        bool opens;
+    } cases[] = {
+        {"comments then a string", "brovenal.ini", "# working database\r\n#\r\n%1  \r\n# after\r\n", true},
+        {"name in other letter case", "BROVENAL.INI", "%1", true},
+        {"only comments", "brovenal.ini", "# one\r\n# two\r\n", false},
+        {"empty", "brovenal.ini", "", false},
+        {"first non-comment line empty", "brovenal.ini", "# one\r\n\r\n%1\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramFolder f;
+        ScriptedDialogs d;
+        f.installShippedWorkingDb();
+        f.installBackOffice();
+        ASSERT_TRUE(QFile::copy(BROVENAL_SHIPPED_DB, f.path("other.mdb")));
+        f.exec("other.mdb", "update settings set name_my_firm='другая', path_to_database=" +
+                                sqlText(fileConnectionString(f.path("db_gate.mdb"))));
+        const QString line = fileConnectionString(f.path("other.mdb")) + "  ";  // taken whole, blanks too
+        writeFile(f.path(c.fileName), QString::fromUtf8(c.content).replace("%1", fileConnectionString(f.path("other.mdb"))).toUtf8());
+
+        Opened o;
+        if (c.opens) {
+            core::Main(o.fronts());
+            EXPECT_EQ(o.cashier, 1);
+            EXPECT_EQ(LocalConnection().filePath(), f.path("other.mdb"));
+            if (c.content.contains("  ")) {
+                EXPECT_EQ(LocalConnection().connectionString(), line);
+            }
+            EXPECT_EQ(core::OpenStatic("select name_my_firm from settings", LocalConnection()).value(0), "другая");
+        } else {
+            d.expect(Message{"Ошибка чтения конфигурационного файла", "", Buttons::OK, Icon::None}, Answer::OK);
+            EXPECT_THROW(core::Main(o.fronts()), ProgramEnded);
+            EXPECT_EQ(o.cashier + o.restaurant, 0);
+            EXPECT_FALSE(LocalConnection().isOpen());
+        }
+        EXPECT_TRUE(d.done());
+    }
+}
+
+TEST_F(Start, WithoutConfigurationFileTheWorkingDatabaseIsShopTmp) {
+    installShop();
+    core::Main(opened.fronts());
+    EXPECT_EQ(LocalConnection().connectionString(),
+              "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder.path() + "/ShopTmp.mdb;Persist Security Info=0");
+    EXPECT_TRUE(MainConnection().isOpen());
+    EXPECT_EQ(opened.cashier, 1);
+    EXPECT_EQ(core::AppHelpFile(), folder.path() + "/rivudevaruri.chm");
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+// --- the db_gate rule --------------------------------------------------------
+
+const QString kOtherDbGate = R"(Provider=Microsoft.Jet.OLEDB.4.0;Data Source=D:\Base\DB_GATE.MDB;Persist Security Info=False)";
+
+TEST_F(Start, TheDbGateRuleConnectsTheFileBesideTheProgramOnce) {
+    installShop(kOtherDbGate);
+    writeFile(folder.path("db_gate.ini"), "");
+    const QString dbGate = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder.path() +
+                           "/db_gate.mdb;Persist Security Info=False;Jet OLEDB:Database Password=bilo47t";
+
+    core::Main(opened.fronts());
+    EXPECT_EQ(opened.cashier, 1);
+    EXPECT_EQ(MainConnection().connectionString(), dbGate);
+    EXPECT_TRUE(MainConnection().isOpen());
+    EXPECT_EQ(stored("path_to_database").toString(), dbGate);
+    EXPECT_FALSE(QFileInfo::exists(folder.path("db_gate.ini")));
+
+    // A second start finds no marker: the stored string stays as it is, even
+    // when the workstation's password has changed meanwhile.
+    restart();
+    writeFile(folder.path("brovenal.conf"), "[General]\r\ndbGatePassword=changed\r\n");
+    core::Main(opened.fronts());
+    EXPECT_EQ(opened.cashier, 2);
+    EXPECT_EQ(stored("path_to_database").toString(), dbGate);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(Start, TheDbGateRuleKeepsAnExchangeFolderThatExists) {
+    QDir().mkpath(folder.path("exchange"));
+    struct Case {
+        const char* name;
+        QVariant output;  // Null: an SQL Null
+        QString want;
+    } cases[] = {
+        {"existing folder", folder.path("exchange"), folder.path("exchange")},
+        {"missing folder", R"(D:\grr\)", folder.path() + "/grr/"},
+        {"empty", QString(""), folder.path() + "/grr/"},
+        {"Null", QVariant(), folder.path() + "/grr/"},
+    };
+    folder.installShippedWorkingDb();
+    folder.openLocal();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalConnection().execute("update settings set path_to_database=?, path_to_output=?", {kOtherDbGate, c.output});
+        writeFile(folder.path("db_gate.ini"), "any content");
+        EXPECT_TRUE(core::PathToMyBase().endsWith("/db_gate.mdb;Persist Security Info=False;Jet OLEDB:Database Password=bilo47t"));
+        EXPECT_EQ(stored("path_to_output").toString(), c.want);
+        EXPECT_FALSE(QFileInfo::exists(folder.path("db_gate.ini")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder.path("grr")));  // the start never makes it
+}
+
+TEST_F(Start, TheDbGatePasswordIsASettingOfTheWorkstation) {
+    folder.installShippedWorkingDb();
+    folder.openLocal();
+    writeFile(folder.path("brovenal.conf"), "[General]\ndbGatePassword=s3cret\n");
+    writeFile(folder.path("db_gate.ini"), "");
+    EXPECT_TRUE(core::PathToMyBase().endsWith(";Jet OLEDB:Database Password=s3cret"));
+
+    // A string that names another back office leaves the rule and the marker alone.
+    const QString server = "Provider=SQLOLEDB.1;Data Source=srv;Initial Catalog=shop";
+    LocalConnection().execute("update settings set path_to_database=?", {server});
+    writeFile(folder.path("db_gate.ini"), "");
+    EXPECT_EQ(core::PathToMyBase(), server);
+    EXPECT_TRUE(QFileInfo::exists(folder.path("db_gate.ini")));
+}
+
+// --- the front end -----------------------------------------------------------
+
+TEST_F(Start, TheSettingsChooseTheFrontEnd) {
+    struct Case {
+        const char* name;
+        const char* sql;
+        bool restaurant;
+    } cases[] = {
+        {"program_type Null", "update settings set program_type=NULL", false},
+        {"program_type 0", "update settings set program_type=0", false},
+        {"program_type 1", "update settings set program_type=1", true},
+        {"no settings row", "delete from settings", false},
+    };
+    folder.installShippedWorkingDb();
+    folder.openLocal();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalConnection().execute(c.sql);
+        EXPECT_EQ(core::TypeOfProgram(), c.restaurant);
+    }
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+
+    // Settings that cannot be read: the error, its report, and the cashier window.
+    LocalConnection().execute("drop table settings");
+    dialogs.expectWith([](const Message& m) {
+        EXPECT_EQ(m.icon, Icon::None);
+        return Answer::OK;
+    });
+    EXPECT_FALSE(core::TypeOfProgram());
+    EXPECT_TRUE(report().contains("Where:\tFirstPath: TypeOfProgram \r\n"));
+}
+
+TEST_F(Start, TheRestaurantModeOpensTheTouchWindow) {
+    installShop();
+    setWorking("program_type", "1");
+    core::Main(opened.fronts());
+    EXPECT_EQ(opened.restaurant, 1);
+    EXPECT_EQ(opened.cashier, 0);
+    EXPECT_TRUE(core::AppHelpFile().isEmpty());
+}
+
+TEST_F(Start, AFailedUpgradeEndsTheProgram) {
+    installShop();
+    folder.exec("ShopTmp.mdb", "alter table settings drop column margin_left; alter table settings add column Margin_Left INT;");
+    dialogs.expectWith([](const Message& m) { return Answer::OK; });  // the engine's own words
+    dialogs.expect("Невозможно обновить структуру базы данных.");
+    EXPECT_THROW(core::Main(opened.fronts()), ProgramEnded);
+    EXPECT_EQ(opened.cashier + opened.restaurant, 0);
+    EXPECT_FALSE(MainConnection().isOpen());
+}
+
+// --- an unreachable back office ----------------------------------------------
+
+TEST_F(Start, AnUnreachableBackOfficeIsEditedStoredAndTheProgramEnds) {
+    const QString missing = fileConnectionString(folder.path("gone.mdb")) + ";Jet OLEDB:Database Password=topsecret";
+    installShop(missing);
+    QString description;
+    try {
+        platform::db::Connection probe;
+        probe.open(missing);
+    } catch (const platform::Error& e) {
+        description = e.description();
+    }
+    const QString warning =
+        "При попытке подключения к БД приложение вернуло ошибку: \r\n" + description +
+        "\r\n\r\nОтсутствие подключения к источнику данных может быть вызвано следующими причинами:\r\n"
+        "1. Путь к БД либо имя БД указаны неверно. Возможно, это первый запуск приложения.\r\n"
+        "2. Отсутствует физическое сетевое подключение к источнику данных.\r\n\r\n"
+        "Пожалуйста, убедитесь в надежности и стабильности работы сетевого подключения к серверу, а также проверьте "
+        "настройки подключения к источнику данных в следующей форме. Для перехода к форме с настройками закройте это "
+        "окно.";
+    dialogs.expect(Message{warning, "Brovenal", Buttons::OK, Icon::Exclamation}, Answer::OK);
+    dialogs.expectModal([&](QDialog& d) {
+        auto* dlg = dynamic_cast<core::ConnectionDialog*>(&d);
+        EXPECT_NE(dlg, nullptr);
+        if (!dlg) return int(QDialog::Rejected);
+        EXPECT_EQ(dlg->txtFilePath->text(), folder.path("gone.mdb"));
+        EXPECT_EQ(dlg->txtFilePassword->text(), "topsecret");
+        dlg->txtFilePath->setText(folder.path("db_gate.mdb"));
+        dlg->cmdOK->click();
+        return dlg->result();
+    });
+    EXPECT_THROW(core::Main(opened.fronts()), ProgramEnded);
+    EXPECT_EQ(opened.cashier + opened.restaurant, 0);
+    const QString edited = fileConnectionString(folder.path("db_gate.mdb")) + ";Jet OLEDB:Database Password=topsecret";
+    EXPECT_EQ(stored("path_to_database").toString(), edited);
+    EXPECT_FALSE(report().contains("topsecret"));
+
+    // The next start uses the stored string.
+    restart();
+    core::Main(opened.fronts());
+    EXPECT_EQ(opened.cashier, 1);
+    EXPECT_EQ(MainConnection().connectionString(), edited);
+    EXPECT_TRUE(MainConnection().isOpen());
+}
+
+// --- the connection dialog ---------------------------------------------------
+
+// Runs PromptEdit over `s` with `act` driving the dialog; returns the string afterwards.
+QString prompt(ScriptedDialogs& d, QString s, std::function<int(core::ConnectionDialog&)> act) {
+    d.expectModal([act](QDialog& dialog) {
+        auto* dlg = dynamic_cast<core::ConnectionDialog*>(&dialog);
+        EXPECT_NE(dlg, nullptr);
+        return dlg ? act(*dlg) : int(QDialog::Rejected);
+    });
+    core::PromptEdit(s);
+    return s;
+}
+
+TEST_F(Start, TheConnectionDialogEditsTheStringInPlace) {
+    const QString odd = "Provider=Microsoft.Jet.OLEDB.4.0; Data Source = /x/y.mdb ;Mode=Share Deny None;"
+                        "Jet OLEDB:Database Password=abc";
+    // Cancel after edits, and OK without edits, leave it byte for byte.
+    EXPECT_EQ(prompt(dialogs, odd,
+                     [](core::ConnectionDialog& d) {
+                         d.txtFilePath->setText("/elsewhere.mdb");
+                         d.optServer->setChecked(true);
+                         d.txtServer->setText("srv");
+                         d.cmdCancel->click();
+                         return d.result();
+                     }),
+              odd);
+    EXPECT_EQ(prompt(dialogs, odd,
+                     [](core::ConnectionDialog& d) {
+                         EXPECT_TRUE(d.optFile->isChecked());
+                         EXPECT_EQ(d.txtFilePath->text(), "/x/y.mdb");
+                         d.cmdOK->click();
+                         return d.result();
+                     }),
+              odd);
+    // A new path changes that item alone; passwords are never shown.
+    EXPECT_EQ(prompt(dialogs, odd,
+                     [](core::ConnectionDialog& d) {
+                         EXPECT_EQ(d.txtFilePassword->echoMode(), QLineEdit::Password);
+                         EXPECT_EQ(d.txtServerPassword->echoMode(), QLineEdit::Password);
+                         d.txtFilePath->setText("/z.mdb");
+                         EXPECT_FALSE(d.txtConnectionString->text().contains("abc"));
+                         EXPECT_TRUE(d.txtConnectionString->text().endsWith("Database Password=***"));
+                         d.cmdOK->click();
+                         return d.result();
+                     }),
+              "Provider=Microsoft.Jet.OLEDB.4.0; Data Source =/z.mdb;Mode=Share Deny None;"
+              "Jet OLEDB:Database Password=abc");
+    // From a file to a server.
+    EXPECT_EQ(prompt(dialogs, odd,
+                     [](core::ConnectionDialog& d) {
+                         d.optServer->setChecked(true);
+                         d.txtServer->setText("srv");
+                         d.txtDatabase->setText("shop");
+                         d.txtUser->setText("sa");
+                         d.txtServerPassword->setText("pw");
+                         d.cmdOK->click();
+                         return d.result();
+                     }),
+              "Provider=SQLOLEDB.1;Persist Security Info=False;Data Source=srv;Initial Catalog=shop;User ID=sa;"
+              "Password=pw");
+    // A server string fills the server's fields; a cleared password leaves the string.
+    EXPECT_EQ(prompt(dialogs, "Provider=SQLOLEDB.1;Password=pw;User ID=sa;Initial Catalog=shop;Data Source=srv",
+                     [](core::ConnectionDialog& d) {
+                         EXPECT_TRUE(d.optServer->isChecked());
+                         EXPECT_EQ(d.txtServer->text(), "srv");
+                         EXPECT_EQ(d.txtDatabase->text(), "shop");
+                         EXPECT_EQ(d.txtUser->text(), "sa");
+                         EXPECT_EQ(d.txtServerPassword->text(), "pw");
+                         d.txtServerPassword->clear();
+                         d.cmdOK->click();
+                         return d.result();
+                     }),
+              "Provider=SQLOLEDB.1;User ID=sa;Initial Catalog=shop;Data Source=srv");
+}
+
+TEST_F(Start, TheBrowseButtonPicksTheDatabaseFile) {
+    folder.installBackOffice();
+    EXPECT_EQ(prompt(dialogs, "",
+                     [&](core::ConnectionDialog& d) {
+                         dialogs.expectModal([&](QDialog& picker) {
+                             EXPECT_EQ(picker.objectName(), "dlgBrowse");
+                             auto& fd = static_cast<QFileDialog&>(picker);
+                             fd.selectFile(folder.path("db_gate.mdb"));
+                             picker.accept();  // QFileDialog's own accept checks the file
+                             return picker.result();
+                         });
+                         d.cmdBrowse->click();
+                         d.cmdOK->click();
+                         return d.result();
+                     }),
+              "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder.path("db_gate.mdb") +
+                  ";Persist Security Info=False");
+}
+
+TEST(StartMaskPasswords, HidesEveryPasswordValue) {
+    struct {
+        QString text, want;
+    } cases[] = {
+        {"Provider=X;Data Source=a.mdb;Jet OLEDB:Database Password=bilo47t;Mode=1",
+         "Provider=X;Data Source=a.mdb;Jet OLEDB:Database Password=***;Mode=1"},
+        {"Provider=SQLOLEDB.1;Password=pw;User ID=sa", "Provider=SQLOLEDB.1;Password=***;User ID=sa"},
+        {"DSN=shop;PWD=x", "DSN=shop;PWD=***"},
+        {"password = secret", "password = ***"},
+        {"failed: Password=abc\r\nnext line", "failed: Password=***\r\nnext line"},
+        {"Persist Security Info=False;Password=", "Persist Security Info=False;Password="},
+        {"Не удается найти файл '/a/b.mdb'.", "Не удается найти файл '/a/b.mdb'."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(core::MaskPasswords(c.text), c.want) << c.text.toStdString();
+}
+
+}  // namespace
