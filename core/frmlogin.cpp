@@ -63,6 +63,11 @@ frmLogin::frmLogin(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(kTitle);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    // The places were laid out for a small dialog font; a wider face cuts "Имя пользователя:".
+    QFont small;
+    small.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    small.setPointSizeF(8.25);
+    setFont(small);
 
     lblLabels[0] = label(this, QStringLiteral("lblLabels(0)"), QStringLiteral("Имя пользователя:"),
                          twipsRect(120, 180, 1560, 270));

@@ -17,9 +17,12 @@ namespace {
 // Qt has no role for the desktop's colour; this is the classic desktop blue.
 const QColor DesktopColor(58, 110, 165);
 
-void setPointSize(QWidget* w, double points) {
+// A control with a font of its own: the window's face at its own size,
+// upright unless said otherwise.
+void setOwnFont(QWidget* w, double points, bool italic = false) {
     QFont f = w->font();
     f.setPointSizeF(points);
+    f.setItalic(italic);
     w->setFont(f);
 }
 
@@ -43,7 +46,7 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& tex
     b->setObjectName(name);
     b->setGeometry(place);
     b->setFocusPolicy(Qt::NoFocus);  // touch buttons; keys go to the window
-    setPointSize(b, points);
+    setOwnFont(b, points);
     return b;
 }
 
@@ -60,7 +63,7 @@ QLabel* makeFrameLabel(QGroupBox* frame, int index, int left, Qt::Alignment alig
     l->setObjectName(QString("Lbl(%1)").arg(index));
     l->setGeometry(left, 12, frame->width() - left - 6, 41);
     l->setAlignment(align | Qt::AlignVCenter);
-    setPointSize(l, 27.75);
+    setOwnFont(l, 27.75);
     return l;
 }
 
@@ -99,13 +102,13 @@ void DeskTopFrm::buildBottomBar() {
 
     // Frames before the page buttons: "|<" stands over Frame5.
     Frame5 = makeFrame(this, "Frame5", "НАЧАЛО", QRect(108, 699, 73, 59));
-    setPointSize(Frame5, 12);
+    setOwnFont(Frame5, 12, true);
     Frame1 = makeFrame(this, "Frame1", "СТРАНИЦА", QRect(303, 699, 94, 59));
-    setPointSize(Frame1, 12);
+    setOwnFont(Frame1, 12, true);
     Frame3 = makeFrame(this, "Frame3", "ПОСЛЕДНЯЯ", QRect(519, 699, 100, 59));
     Frame2 = makeFrame(this, "Frame2", " ПЕРСОН ", QRect(627, 699, 85, 59));
     Frame4 = makeFrame(this, "Frame4", "   ИТОГО К ОПЛАТЕ   ", QRect(727, 699, 163, 59));
-    setPointSize(Frame4, 12);
+    setOwnFont(Frame4, 12);
 
     Lbl[0] = makeFrameLabel(Frame1, 0, 6, Qt::AlignHCenter);
     Lbl[1] = makeFrameLabel(Frame3, 1, 6, Qt::AlignHCenter);

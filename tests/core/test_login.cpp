@@ -74,6 +74,8 @@ TEST_F(Login, ControlsAndPlaces) {
         EXPECT_EQ(widget->geometry(), c.place) << c.name;
         if (auto* l = qobject_cast<QLabel*>(widget)) {
             EXPECT_EQ(l->text(), c.caption);
+            // The whole caption shows in its place.
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width()) << c.name;
         }
     }
     EXPECT_EQ(w->findChild<QPushButton*>("cmdOK")->text(), "OK");

@@ -102,6 +102,7 @@ TEST_F(DeskTopLayout, LabelsSitInTheirFrames) {
         EXPECT_LE(label->geometry().bottom(), l.frame->height() - 1) << name;
         EXPECT_EQ(label->alignment() & Qt::AlignHorizontal_Mask, l.align) << name;
         EXPECT_DOUBLE_EQ(label->font().pointSizeF(), 27.75) << name;
+        EXPECT_FALSE(label->font().italic()) << name;
     }
     EXPECT_EQ(form->Lbl[4]->text(), "1");
     EXPECT_EQ(form->Lbl[3]->palette().color(QPalette::WindowText), QColor(128, 0, 0));
@@ -118,25 +119,26 @@ TEST_F(DeskTopLayout, CaptionsAndFonts) {
         QWidget* w;
         QString text;
         double points;
+        bool italic;  // a font of its own is upright unless it says italic
     };
     const Caption captions[] = {
-        {form->CmdApproveFiscal, "ПРОВЕСТИ ФИСКАЛЬНО", 12},
-        {form->CmdNext[0], "|<", 21.75},
-        {form->CmdNext[1], "<<", 21.75},
-        {form->CmdNext[2], ">>", 21.75},
-        {form->CmdApprove, "< ОПЛАТИТЬ >", 14.25},
-        {form->Frame5, "НАЧАЛО", 12},
-        {form->Frame1, "СТРАНИЦА", 12},
-        {form->Frame3, "ПОСЛЕДНЯЯ", 11.25},
-        {form->Frame2, " ПЕРСОН ", 11.25},
-        {form->Frame4, "   ИТОГО К ОПЛАТЕ   ", 12},
+        {form->CmdApproveFiscal, "ПРОВЕСТИ ФИСКАЛЬНО", 12, false},
+        {form->CmdNext[0], "|<", 21.75, false},
+        {form->CmdNext[1], "<<", 21.75, false},
+        {form->CmdNext[2], ">>", 21.75, false},
+        {form->CmdApprove, "< ОПЛАТИТЬ >", 14.25, false},
+        {form->Frame5, "НАЧАЛО", 12, true},
+        {form->Frame1, "СТРАНИЦА", 12, true},
+        {form->Frame3, "ПОСЛЕДНЯЯ", 11.25, true},
+        {form->Frame2, " ПЕРСОН ", 11.25, true},
+        {form->Frame4, "   ИТОГО К ОПЛАТЕ   ", 12, false},
     };
     for (const Caption& c : captions) {
         const QString text = qobject_cast<QPushButton*>(c.w) ? qobject_cast<QPushButton*>(c.w)->text()
                                                             : qobject_cast<QGroupBox*>(c.w)->title();
         EXPECT_EQ(text, c.text) << c.w->objectName().toStdString();
         EXPECT_DOUBLE_EQ(c.w->font().pointSizeF(), c.points) << c.w->objectName().toStdString();
-        EXPECT_TRUE(c.w->font().italic()) << c.w->objectName().toStdString();
+        EXPECT_EQ(c.w->font().italic(), c.italic) << c.w->objectName().toStdString();
     }
     EXPECT_EQ(form->VSFlexGrid->rowCount(), 2);
     EXPECT_EQ(form->VSFlexGrid->columnCount(), 1);
