@@ -16,7 +16,6 @@
 namespace core {
 
 using platform::Error;
-using platform::db::Dialect;
 namespace Cursor = platform::db::Cursor;
 
 namespace {
@@ -169,9 +168,10 @@ double GetDiscountPercent(int pointNumber) {
     });
 }
 
-QString ServerDateTimeQuery(Dialect dialect) {
-    return dialect == Dialect::Server ? QStringLiteral("select getdate() as my_date")
-                                      : QStringLiteral("select datetime('now','localtime') as my_date");
+QString ServerDateTimeQuery(const QString& connectionString) {
+    const bool server = connectionString.startsWith(QStringLiteral("Provider=SQLOLEDB.1"), Qt::CaseInsensitive);
+    return server ? QStringLiteral("select getdate() as my_date")
+                  : QStringLiteral("select datetime('now','localtime') as my_date");
 }
 
 QDateTime ReadServerDateTime(const QString& query) {
@@ -189,7 +189,7 @@ QDateTime ReadServerDateTime(const QString& query) {
     });
 }
 
-QDateTime GetServerDateTime() { return ReadServerDateTime(ServerDateTimeQuery(MainConnection().dialect())); }
+QDateTime GetServerDateTime() { return ReadServerDateTime(ServerDateTimeQuery(MainConnection().connectionString())); }
 
 QString CorrectNumAndSeparator(QString& amount) {
     return Trap(place("CorrectNumAndSeparator"), QString(), [&] {

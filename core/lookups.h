@@ -35,8 +35,9 @@ double GetDiscountPercent(int pointNumber);
 
 // The back office server's date and time; the PC's after a failed read.
 QDateTime GetServerDateTime();
-// The query GetServerDateTime runs in a dialect.
-QString ServerDateTimeQuery(platform::db::Dialect dialect);
+// The query GetServerDateTime runs over a back office of this connection
+// string: the server's form when it begins "Provider=SQLOLEDB.1" in any letter case.
+QString ServerDateTimeQuery(const QString& connectionString);
 // The column `my_date` of `query`'s row on the back office, as GetServerDateTime reads it.
 QDateTime ReadServerDateTime(const QString& query);
 

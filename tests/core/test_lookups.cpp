@@ -179,9 +179,22 @@ TEST_F(Lookups, ServerDateTime) {
     QDateTime server = core::GetServerDateTime();
     EXPECT_GE(server, before);
     EXPECT_LE(server, QDateTime::currentDateTime().addSecs(1));
-    EXPECT_EQ(core::ServerDateTimeQuery(platform::db::Connection::dialectOf("Provider=SQLOLEDB.1;Data Source=srv")),
-              "select getdate() as my_date");
     EXPECT_TRUE(dialogs.shown.isEmpty());
+
+    // The server's form for any letter case of the provider; SQLite's "now" otherwise.
+    const QString serverForm = "select getdate() as my_date", file = "select datetime('now','localtime') as my_date";
+    struct {
+        QString connection, query;
+    } cases[] = {
+        {"Provider=SQLOLEDB.1;Data Source=srv", serverForm},
+        {"provider=sqloledb.1;Data Source=srv", serverForm},
+        {"PROVIDER=SQLOLEDB.1", serverForm},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=db_gate.mdb", file},
+        {" Provider=SQLOLEDB.1", file},
+        {"Provider=SQLOLEDB", file},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(core::ServerDateTimeQuery(c.connection), c.query) << c.connection.toStdString();
 }
 
 TEST_F(Lookups, ServerDateTimeOfNullIsAFailedReadAndGivesThePCsTime) {

@@ -437,6 +437,17 @@ TEST_F(ReportTest, PdfIsWrittenAndAnUnwritablePathFails) {
     EXPECT_TRUE(f.read(5).startsWith("%PDF"));
     EXPECT_GT(f.size(), 1000);
     EXPECT_THROW(ReportToPdf(slip, dir.filePath("no/such/folder/slip.pdf")), Error);
+
+    // A sheet wider than high is A4 turned sideways, not a narrow roll or a portrait sheet.
+    Report sideways("Keys");
+    sideways.paperSize = QSize(16838, 11906);
+    sideways.reportHeader().height = 10410;
+    sideways.reportHeader().addLabel("Key", {14315, 142, 1134, 425}, "]")->font.bold = true;
+    const QString wide = dir.filePath("keys.pdf");
+    ReportToPdf(sideways, wide);
+    QFile w(wide);
+    ASSERT_TRUE(w.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(w.readAll().contains("/MediaBox [0 0 842.000000 595.000000]"));
 }
 
 TEST_F(ReportTest, PrintingReadsTheDataBeforeItReturnsAndReleasesTheLayout) {
