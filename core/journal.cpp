@@ -28,7 +28,7 @@ bool WriteStringToFile(const QString& user, const QString& time, const QString& 
                        const QString& price, const QString& balance) {
     return Trap(QStringLiteral("BrovenalFunctions: WriteStringToFile"), false, [&] {
         const QString date = platform::ui::clock().today().toString(QStringLiteral("yyyy-MM-dd"));
-        const QString folder = path_to_prog() + QStringLiteral("jrn");
+        const QString folder = programPath() + QStringLiteral("jrn");
         if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
             throw platform::Error(platform::errnum::PATH_NOT_FOUND,
                                   QStringLiteral("Не удается создать папку '%1'").arg(folder));
@@ -47,7 +47,8 @@ bool WriteStringToFile(const QString& user, const QString& time, const QString& 
 void WriteErrorReport(const QString& place, const QString& text) {
     try {
         const QDateTime now = platform::ui::clock().now();
-        const QString file = path_to_prog() + QStringLiteral("err_report.txt");
+        // Not path_to_prog(): its own failure is reported through here.
+        const QString file = programPath() + QStringLiteral("err_report.txt");
         platform::text::appendLines(
             file, {QStringLiteral("--- Catch error ---"),
                    QStringLiteral("When:\t") + now.date().toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" in ") +

@@ -30,13 +30,13 @@ QString programFolder() {
 
 void setProgramFolder(const QString& folder) { folderOverride() = QDir::cleanPath(folder); }
 
-QString path_to_prog() {
-    return Trap(QStringLiteral("BrovenalFunctions: path_to_prog"), QString(), [] {
-        QString f = programFolder();
-        if (f.isEmpty()) throw platform::Error(platform::errnum::PATH_NOT_FOUND, QStringLiteral("Путь не найден"));
-        return f + QDir::separator();
-    });
+QString programPath() {
+    QString f = programFolder();
+    if (f.isEmpty()) throw platform::Error(platform::errnum::PATH_NOT_FOUND, QStringLiteral("Путь не найден"));
+    return f + QDir::separator();
 }
+
+QString path_to_prog() { return Trap(QStringLiteral("BrovenalFunctions: path_to_prog"), QString(), programPath); }
 
 platform::db::Connection& LocalConnection() { return *local(); }
 platform::db::Connection& MainConnection() { return *mainConn(); }

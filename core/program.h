@@ -12,6 +12,8 @@ void setProgramFolder(const QString& folder);  // empty: back to the executable'
 
 // The program folder followed by the path separator (always appended).
 QString path_to_prog();
+// The same without the error trap: throws when the folder cannot be told.
+QString programPath();
 
 platform::db::Connection& LocalConnection();
 platform::db::Connection& MainConnection();

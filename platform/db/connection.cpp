@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTime>
+#include <memory>
 #include <sqlite3.h>
 
 namespace platform::db {
@@ -161,7 +162,9 @@ void Connection::open() {
     if (path.isEmpty()) fail(errnum::E_FAIL, QStringLiteral("Не указан источник данных (Data Source)."));
     if (!QFileInfo(path).isFile()) fail(errnum::E_FAIL, QStringLiteral("Не удается найти файл '%1'.").arg(path));
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // One thread uses a connection: the engine need not lock around every call.
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(db, 5000);
         // A file that is no database fails here rather than at the first read.
@@ -214,27 +217,29 @@ std::optional<long> Connection::firstErrorNumber() const {
     return errors_.first().number;
 }
 
-int Connection::execute(const QString& sql, const QVariantList& params) {
-    beginOperation();
+sqlite3_stmt* Connection::prepare(const QString& sql, const QVariantList& params) {
     QByteArray text = sql.toUtf8();
     sqlite3_stmt* st = nullptr;
-    const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db_, text.constData(), text.size(), &st, &tail) != SQLITE_OK) failFromEngine();
-    if (!st) return 0;  // empty statement
+    if (sqlite3_prepare_v2(db_, text.constData(), text.size(), &st, nullptr) != SQLITE_OK) failFromEngine();
+    if (!st) return nullptr;  // empty statement
     if (int want = sqlite3_bind_parameter_count(st); want != params.size()) {
         sqlite3_finalize(st);
         fail(errnum::DB_E_ERRORSINCOMMAND,
              QStringLiteral("Число параметров (%1) не совпадает с запросом (%2).").arg(params.size()).arg(want));
     }
     for (int i = 0; i < params.size(); ++i) bind(st, i + 1, params[i]);
+    return st;
+}
+
+int Connection::execute(const QString& sql, const QVariantList& params) {
+    beginOperation();
+    // Finalized only after a failure has been read from the engine.
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> st(prepare(sql, params), sqlite3_finalize);
+    if (!st) return 0;
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
     }
-    if (rc != SQLITE_DONE) {
-        sqlite3_finalize(st);
-        failFromEngine();
-    }
-    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) failFromEngine();
     return sqlite3_changes(db_);
 }
 

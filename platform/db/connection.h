@@ -9,6 +9,7 @@
 #include <optional>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace platform::db {
 
@@ -69,6 +70,9 @@ public:
 
     // For the recordset of this layer.
     sqlite3* handle() const { return db_; }
+    // Prepares one statement with its '?' parameters bound (nullptr for an
+    // empty one); the caller finalizes it.
+    sqlite3_stmt* prepare(const QString& sql, const QVariantList& params);
     // Clears the error list, and fails when the connection cannot be used.
     void beginOperation();
     // Records a failure in the error list and throws it.

@@ -16,6 +16,7 @@ const long kNoKeyInfo = static_cast<long>(static_cast<int>(0x80040E21u));
 struct Row {
     std::vector<QVariant> v;
     std::vector<QVariant> raw;  // stored values, kept only to find a keyless row again
+    qint64 rowid = -1;          // a keyless row's rowid, once found or inserted
     bool deleted = false;
 };
 
@@ -39,42 +40,46 @@ int typeFromDecl(const char* decl) {
 }
 
 // The stored forms a date column may hold, parsed by hand: a shift's
-// snapshot holds hundreds of thousands of them.
-int digits(const QChar* p, int n) {
+// snapshot holds hundreds of thousands of them. Works on UTF-16 text and,
+// to spare a string per value, on the engine's UTF-8 bytes.
+inline char16_t code(QChar c) { return c.unicode(); }
+inline char16_t code(char c) { return static_cast<unsigned char>(c); }
+
+template <class Ch>
+int digits(const Ch* p, int n) {
     int v = 0;
     for (int i = 0; i < n; ++i) {
-        char16_t c = p[i].unicode();
+        char16_t c = code(p[i]);
         if (c < u'0' || c > u'9') return -1;
         v = v * 10 + (c - u'0');
     }
     return v;
 }
 
-QDate dateAt(const QChar* p) {
-    if (p[4] != u'-' || p[7] != u'-') return {};
+template <class Ch>
+QDate dateAt(const Ch* p) {
+    if (code(p[4]) != u'-' || code(p[7]) != u'-') return {};
     int y = digits(p, 4), m = digits(p + 5, 2), d = digits(p + 8, 2);
     if (y < 0 || m < 0 || d < 0) return {};
     return QDate(y, m, d);
 }
 
-QTime timeAt(const QChar* p, int n) {
+template <class Ch>
+QTime timeAt(const Ch* p, int n) {
     if (n != 5 && n != 8) return {};
-    if (p[2] != u':' || (n == 8 && p[5] != u':')) return {};
+    if (code(p[2]) != u':' || (n == 8 && code(p[5]) != u':')) return {};
     int h = digits(p, 2), mi = digits(p + 3, 2), se = n == 8 ? digits(p + 6, 2) : 0;
     if (h < 0 || mi < 0 || se < 0) return {};
     return QTime(h, mi, se);
 }
 
-QVariant parseDateText(const QString& s, const char* decl) {
-    const QChar* p = s.constData();
-    const int n = s.size();
+// A date alone reads as a date-time in a column declared DATETIME.
+template <class Ch>
+QVariant parseDate(const Ch* p, int n, bool wantDateTime) {
     if (n == 10) {
         QDate d = dateAt(p);
-        if (d.isValid()) {
-            bool wantDateTime = decl && QByteArray(decl).toUpper().startsWith("DATETIME");
-            return wantDateTime ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant(d);
-        }
-    } else if ((n == 16 || n == 19) && (p[10] == u' ' || p[10] == u'T')) {
+        if (d.isValid()) return wantDateTime ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant(d);
+    } else if ((n == 16 || n == 19) && (code(p[10]) == u' ' || code(p[10]) == u'T')) {
         QDate d = dateAt(p);
         QTime t = timeAt(p + 11, n - 11);
         if (d.isValid() && t.isValid()) return QDateTime(d, t);
@@ -84,6 +89,10 @@ QVariant parseDateText(const QString& s, const char* decl) {
     }
     return QVariant();
 }
+
+QVariant parseDateText(const QString& s, bool wantDateTime) { return parseDate(s.constData(), s.size(), wantDateTime); }
+
+bool declaresDateTime(const char* decl) { return decl && QByteArray(decl).toUpper().startsWith("DATETIME"); }
 
 QVariant rawValue(sqlite3_stmt* st, int i) {
     switch (sqlite3_column_type(st, i)) {
@@ -107,7 +116,7 @@ QVariant wholeValue(const QVariant& raw) {
     return raw;
 }
 
-QVariant typed(const QVariant& raw, int type, const QByteArray& decl) {
+QVariant typed(const QVariant& raw, int type, bool wantDateTime) {
     if (!raw.isValid() || raw.isNull()) return QVariant();
     switch (type) {
     case FieldType::Integer:
@@ -128,13 +137,47 @@ QVariant typed(const QVariant& raw, int type, const QByteArray& decl) {
         return raw;
     case FieldType::Date:
         if (raw.typeId() == QMetaType::QString) {
-            QVariant d = parseDateText(raw.toString(), decl.isEmpty() ? nullptr : decl.constData());
+            QVariant d = parseDateText(raw.toString(), wantDateTime);
             if (d.isValid()) return d;
         }
         return raw;
     default:
         if (raw.typeId() == QMetaType::LongLong) return wholeValue(raw);
         return raw;
+    }
+}
+
+// The common stored forms typed without a detour through a raw value:
+// numbers into numeric and yes/no fields, date texts into date fields.
+// Invalid when the value needs the general path.
+QVariant fastTyped(sqlite3_stmt* st, int i, int type, bool wantDateTime) {
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        switch (type) {
+        case FieldType::Integer:
+        case FieldType::SmallInt:
+        case FieldType::TinyInt:
+        case FieldType::BigInt: {
+            qlonglong n = sqlite3_column_int64(st, i);
+            return n >= INT_MIN && n <= INT_MAX ? QVariant(static_cast<int>(n)) : QVariant(n);
+        }
+        case FieldType::Double:
+        case FieldType::Currency: return QVariant(static_cast<double>(sqlite3_column_int64(st, i)));
+        case FieldType::Boolean: return QVariant(sqlite3_column_int64(st, i) != 0);
+        default: return QVariant();
+        }
+    case SQLITE_FLOAT:
+        switch (type) {
+        case FieldType::Double:
+        case FieldType::Currency: return QVariant(sqlite3_column_double(st, i));
+        case FieldType::Boolean: return QVariant(sqlite3_column_double(st, i) != 0);
+        default: return QVariant();
+        }
+    case SQLITE_TEXT:
+        if (type != FieldType::Date) return QVariant();
+        return parseDate(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i),
+                         wantDateTime);
+    default: return QVariant();
     }
 }
 
@@ -147,10 +190,15 @@ int typeFromValues(const std::vector<Row>& rows, int col) {
         case QMetaType::LongLong: return FieldType::Integer;
         case QMetaType::Double: return FieldType::Double;
         case QMetaType::QByteArray: return FieldType::VarWChar;
-        default: return parseDateText(v.toString(), nullptr).isValid() ? FieldType::Date : FieldType::VarWChar;
+        default: return parseDateText(v.toString(), false).isValid() ? FieldType::Date : FieldType::VarWChar;
         }
     }
     return FieldType::VarWChar;
+}
+
+Error noCurrentRecord() {
+    return Error(errnum::BOF_OR_EOF,
+                 QStringLiteral("Либо BOF, либо EOF имеют значение True, либо текущая запись была удалена."));
 }
 
 QString quoted(const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
@@ -163,7 +211,7 @@ struct Recordset::Data {
     QString sql;
     QVariantList params;
     std::vector<FieldInfo> fields;
-    std::vector<QByteArray> decls;
+    std::vector<bool> wantDateTime;  // declared DATETIME
     std::vector<bool> fromTable;  // the field is a column of `table`
     QString table;                // the one source table, when there is one
     int keyIndex = -1;            // the field that is the table's integer key
@@ -193,28 +241,12 @@ void Recordset::open(const QString& sql, Connection& conn, const QVariantList& p
     if (d_->open) throw Error(errnum::OBJECT_CLOSED, QStringLiteral("Операция не допускается, если объект открыт."));
     conn.beginOperation();
     sqlite3* db = conn.handle();
-    QByteArray text = sql.toUtf8();
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, text.constData(), text.size(), &st, nullptr) != SQLITE_OK) conn.failFromEngine();
+    sqlite3_stmt* st = conn.prepare(sql, params);
     if (!st) conn.fail(errnum::DB_E_ERRORSINCOMMAND, QStringLiteral("Пустой запрос."));
     struct Finalizer {
         sqlite3_stmt* s;
         ~Finalizer() { sqlite3_finalize(s); }
     } fin{st};
-    if (sqlite3_bind_parameter_count(st) != params.size())
-        conn.fail(errnum::DB_E_ERRORSINCOMMAND, QStringLiteral("Число параметров не совпадает с запросом."));
-    for (int i = 0; i < params.size(); ++i) {
-        // Bind through a one-off statement helper: Connection::execute owns the binding rules.
-        QVariant v = toStored(params[i]);
-        if (!v.isValid() || v.isNull()) sqlite3_bind_null(st, i + 1);
-        else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) sqlite3_bind_double(st, i + 1, v.toDouble());
-        else if (v.canConvert<qlonglong>() && v.typeId() != QMetaType::QString && v.typeId() != QMetaType::QByteArray)
-            sqlite3_bind_int64(st, i + 1, v.toLongLong());
-        else {
-            QByteArray t = v.toString().toUtf8();
-            sqlite3_bind_text(st, i + 1, t.constData(), t.size(), SQLITE_TRANSIENT);
-        }
-    }
 
     auto data = std::make_shared<Data>();
     int n = sqlite3_column_count(st);
@@ -232,7 +264,7 @@ void Recordset::open(const QString& sql, Connection& conn, const QVariantList& p
             else if (table.compare(f.table, Qt::CaseInsensitive) != 0) single = false;
         }
         data->fields.push_back(f);
-        data->decls.push_back(decl ? QByteArray(decl) : QByteArray());
+        data->wantDateTime.push_back(declaresDateTime(decl));
     }
     if (single && !table.isEmpty()) {
         data->table = table;
@@ -254,19 +286,35 @@ void Recordset::open(const QString& sql, Connection& conn, const QVariantList& p
     }
     bool keepRaw = !data->table.isEmpty() && data->keyIndex < 0;
 
+    // Values are typed as they are read; a date stored as text is parsed
+    // straight from the engine's bytes. Expression columns wait for their values.
+    std::vector<int> types(n);
+    for (int i = 0; i < n; ++i) types[i] = data->fields[i].type;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         Row r;
         r.v.reserve(n);
-        for (int i = 0; i < n; ++i) r.v.push_back(rawValue(st, i));
-        if (keepRaw) r.raw = r.v;
+        if (keepRaw) r.raw.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            if (!keepRaw) {
+                QVariant v = fastTyped(st, i, types[i], data->wantDateTime[i]);
+                if (v.isValid()) {
+                    r.v.push_back(std::move(v));
+                    continue;
+                }
+            }
+            QVariant raw = rawValue(st, i);
+            if (keepRaw) r.raw.push_back(raw);
+            r.v.push_back(types[i] == FieldType::Empty ? std::move(raw) : typed(raw, types[i], data->wantDateTime[i]));
+        }
         data->rows.push_back(std::move(r));
     }
     if (rc != SQLITE_DONE) conn.failFromEngine();
 
     for (int i = 0; i < n; ++i) {
-        if (data->fields[i].type == FieldType::Empty) data->fields[i].type = typeFromValues(data->rows, i);
-        for (Row& r : data->rows) r.v[i] = typed(r.v[i], data->fields[i].type, data->decls[i]);
+        if (types[i] != FieldType::Empty) continue;
+        data->fields[i].type = typeFromValues(data->rows, i);
+        for (Row& r : data->rows) r.v[i] = typed(r.v[i], data->fields[i].type, false);
     }
     data->live = static_cast<int>(data->rows.size());
     data->conn = &conn;
@@ -304,9 +352,7 @@ void Recordset::requireOpen() const {
 void Recordset::requireCurrent() const {
     requireOpen();
     if (editMode_ == EditMode::Add) return;
-    if (pos_ < 0 || pos_ >= static_cast<int>(d_->rows.size()) || d_->rows[pos_].deleted)
-        throw Error(errnum::BOF_OR_EOF,
-                    QStringLiteral("Либо BOF, либо EOF имеют значение True, либо текущая запись была удалена."));
+    if (pos_ < 0 || pos_ >= static_cast<int>(d_->rows.size()) || d_->rows[pos_].deleted) throw noCurrentRecord();
 }
 
 bool Recordset::bof() const {
@@ -344,10 +390,12 @@ void Recordset::moveLast() {
     if (pos_ < 0) pos_ = static_cast<int>(d_->rows.size());
 }
 
+// Moving on from a deleted row is allowed (delete, move next, test EOF);
+// only moving past either end fails.
 void Recordset::moveNext() {
     requireOpen();
     if (editMode_ != EditMode::None) update();
-    if (eof()) requireCurrent();
+    if (pos_ >= static_cast<int>(d_->rows.size())) throw noCurrentRecord();
     ++pos_;
     skipDeleted(1);
 }
@@ -355,7 +403,7 @@ void Recordset::moveNext() {
 void Recordset::movePrevious() {
     requireOpen();
     if (editMode_ != EditMode::None) update();
-    if (bof()) requireCurrent();
+    if (pos_ < 0 || d_->rows.empty()) throw noCurrentRecord();
     --pos_;
     skipDeleted(-1);
 }
@@ -424,7 +472,7 @@ void Recordset::setValue(const QString& name, const QVariant& v) {
     // Keep the field's own type, so that a read back looks as a fresh read would.
     QVariant stored = toStored(v);
     editBuffer_[i] = typed(stored.typeId() == QMetaType::Int ? QVariant(stored.toLongLong()) : stored,
-                           d_->fields[i].type, d_->decls[i]);
+                           d_->fields[i].type, d_->wantDateTime[i]);
     if (d_->fields[i].type == FieldType::Date) editBuffer_[i] = v.isNull() ? QVariant() : v;
     dirty_[i] = true;
 }
@@ -454,10 +502,6 @@ void Recordset::update() {
     editMode_ = EditMode::None;
     editBuffer_.clear();
 }
-
-// WHERE clause that finds the current row again: by key, or by its original values.
-static QString locate(const Recordset&, const QString&, int, const std::vector<FieldInfo>&, const std::vector<bool>&,
-                      const Row&, QVariantList&);
 
 void Recordset::insertRow() {
     Data& d = *d_;
@@ -493,35 +537,51 @@ void Recordset::insertRow() {
         for (size_t k = 0; k < idx.size(); ++k) {
             QVariant raw = toStored(back.value(static_cast<int>(k)));
             if (raw.typeId() == QMetaType::Int) raw = QVariant(raw.toLongLong());
-            r.v[idx[k]] = typed(raw, d.fields[idx[k]].type, d.decls[idx[k]]);
-        }
-        if (d.keyIndex < 0) {
-            r.raw.resize(d.fields.size());
-            for (size_t i = 0; i < d.fields.size(); ++i) {
-                QVariant s = toStored(r.v[i]);
-                r.raw[i] = s.typeId() == QMetaType::Int ? QVariant(s.toLongLong()) : s;
-            }
+            r.v[idx[k]] = typed(raw, d.fields[idx[k]].type, d.wantDateTime[idx[k]]);
         }
     }
+    if (d.keyIndex < 0) r.rowid = rowid;
     d.rows.push_back(std::move(r));
     ++d.live;
     pos_ = static_cast<int>(d.rows.size()) - 1;
 }
 
-static QString locate(const Recordset&, const QString& table, int keyIndex, const std::vector<FieldInfo>& fields,
-                      const std::vector<bool>& fromTable, const Row& row, QVariantList& params) {
-    if (keyIndex >= 0) {
-        params << row.v[keyIndex];
-        return quoted(fields[keyIndex].column) + QStringLiteral("=?");
+// WHERE clause that finds the current row again: by its key or, in a table
+// without one, by the rowid that its original values lead to.
+QString Recordset::locateCurrent(QVariantList& params) const {
+    Data& d = *d_;
+    Row& row = d.rows[pos_];
+    if (d.keyIndex >= 0) {
+        params << row.v[d.keyIndex];
+        return quoted(d.fields[d.keyIndex].column) + QStringLiteral("=?");
     }
-    QStringList conds;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (!fromTable[i]) continue;
-        conds << quoted(fields[i].column) + QStringLiteral(" IS ?");
-        params << (row.raw.empty() ? toStored(row.v[i]) : row.raw[i]);
+    if (row.rowid < 0) {
+        QStringList conds, cols;
+        QVariantList vals;
+        for (size_t i = 0; i < d.fields.size(); ++i) {
+            if (!d.fromTable[i] || cols.contains(d.fields[i].column, Qt::CaseInsensitive)) continue;
+            cols << d.fields[i].column;
+            conds << quoted(d.fields[i].column) + QStringLiteral(" IS ?");
+            vals << row.raw[i];
+        }
+        Recordset probe;
+        probe.open(QStringLiteral("SELECT rowid FROM %1 WHERE %2 LIMIT 2").arg(quoted(d.table), conds.join(" AND ")),
+                   *d.conn, vals);
+        if (probe.recordCount() == 0)
+            throw Error(kRowNotLocated,
+                        QStringLiteral("Не удается найти строку для обновления. Возможно, значения были изменены."));
+        // Two rows alike in the columns read may differ in the others: writing
+        // either could change the wrong one.
+        if (probe.recordCount() > 1) {
+            Recordset all;
+            all.open(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoted(d.table)), *d.conn);
+            if (all.fieldCount() > cols.size())
+                throw Error(kNoKeyInfo, QStringLiteral("Недостаточно сведений о ключевых столбцах для обновления."));
+        }
+        row.rowid = probe.value(0).toLongLong();
     }
-    return QStringLiteral("rowid=(SELECT rowid FROM %1 WHERE %2 LIMIT 1)")
-        .arg(quoted(table), conds.isEmpty() ? QStringLiteral("1") : conds.join(QStringLiteral(" AND ")));
+    params << row.rowid;
+    return QStringLiteral("rowid=?");
 }
 
 void Recordset::updateRow() {
@@ -537,18 +597,13 @@ void Recordset::updateRow() {
     if (!sets.isEmpty()) {
         if (d.table.isEmpty())
             throw Error(kNoKeyInfo, QStringLiteral("Недостаточно сведений о ключевых столбцах для обновления."));
-        QString where = locate(*this, d.table, d.keyIndex, d.fields, d.fromTable, row, params);
+        QString where = locateCurrent(params);
         if (d.conn->execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quoted(d.table), sets.join(u','), where),
                             params) == 0)
             throw Error(kRowNotLocated,
                         QStringLiteral("Не удается найти строку для обновления. Возможно, значения были изменены."));
     }
     row.v = editBuffer_;
-    if (!row.raw.empty())
-        for (size_t i = 0; i < d.fields.size(); ++i) {
-            QVariant s = toStored(row.v[i]);
-            row.raw[i] = s.typeId() == QMetaType::Int ? QVariant(s.toLongLong()) : s;
-        }
 }
 
 void Recordset::deleteCurrent() {
@@ -560,7 +615,7 @@ void Recordset::deleteCurrent() {
     if (d.table.isEmpty())
         throw Error(kNoKeyInfo, QStringLiteral("Недостаточно сведений о ключевых столбцах для обновления."));
     QVariantList params;
-    QString where = locate(*this, d.table, d.keyIndex, d.fields, d.fromTable, d.rows[pos_], params);
+    QString where = locateCurrent(params);
     if (d.conn->execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(d.table), where), params) == 0)
         throw Error(kRowNotLocated, QStringLiteral("Не удается найти строку для удаления."));
     d.rows[pos_].deleted = true;
@@ -650,7 +705,8 @@ bool Recordset::find(const QString& criteria, int skip) {
     if (editMode_ != EditMode::None) update();
     const int n = static_cast<int>(d_->rows.size());
     int i = pos_ < 0 ? 0 : pos_;
-    for (int s = 0; s < skip && i < n; ++s) ++i;
+    for (int s = 0; s < skip && i < n; ++i)
+        if (!d_->rows[i].deleted) ++s;  // skips records, not deleted rows
     for (; i < n; ++i) {
         if (d_->rows[i].deleted) continue;
         if (matches(d_->rows[i].v[col])) {

@@ -127,6 +127,7 @@ private:
     void skipDeleted(int step);
     void insertRow();
     void updateRow();
+    QString locateCurrent(QVariantList& params) const;
 };
 
 }  // namespace platform::db

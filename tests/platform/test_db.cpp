@@ -24,6 +24,8 @@ protected:
             "  date_utv DATE, nakl_time TIME, sum_rozn DOUBLE, fiscal_document BIT DEFAULT 0, osn TEXT(255));"
             "CREATE TABLE settings (name_my_firm TEXT(255), print_slips BIT, margin_left INT, path_to_database LONGTEXT);"
             "INSERT INTO settings VALUES ('Магазин', 1, 0, '0012');"
+            "CREATE TABLE nakl_report (point1_number INTEGER, date_utv DATETIME, sum_rozn DOUBLE);"
+            "INSERT INTO nakl_report VALUES (1, '2026-12-19', 5), (1, '2026-12-19', 6);"
             "INSERT INTO nakl (point2_number, date_utv, nakl_time, sum_rozn, fiscal_document, osn) VALUES "
             "  (5, '2026-12-19', '08:05:09', 9.38, 1, 'Внос средств'), (6, '2026-12-18', '23:59:59', 0.5, 0, ' ');";
         ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
@@ -134,6 +136,43 @@ TEST_F(DbTest, AKeylessTableIsUpdatedThroughItsOriginalValues) {
     EXPECT_EQ(query("select margin_left from settings").value(0).toInt(), 240);
 }
 
+TEST_F(DbTest, AKeylessRowIsFoundAgainAfterItsFirstSaveAndNeverGuessed) {
+    // A date alone in a DATETIME column reads back as a date-time; a second
+    // save of the same row must still find it.
+    Recordset rs = query("select * from nakl_report");
+    rs.setValue("sum_rozn", 7.0);
+    rs.update();
+    rs.setValue("point1_number", 3);
+    rs.update();
+    EXPECT_EQ(query("select * from nakl_report where point1_number=3 and sum_rozn=7").recordCount(), 1);
+
+    // Two rows alike in the columns read: either might be the one meant.
+    conn.execute("update nakl_report set point1_number=1");
+    Recordset part = query("select point1_number, date_utv from nakl_report");
+    part.setValue("point1_number", 2);
+    try {
+        part.update();
+        FAIL() << "saved a row it could not tell apart";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), static_cast<long>(static_cast<int>(0x80040E21u)));  // insufficient key information
+    }
+    EXPECT_EQ(query("select * from nakl_report where point1_number=1").recordCount(), 2);
+}
+
+TEST_F(DbTest, DeletingEveryRowWhileMovingOnEndsAtEof) {
+    Recordset rs = query("select * from nakl");
+    Recordset other = rs.clone();
+    while (!rs.eof()) {
+        rs.deleteCurrent();
+        rs.moveNext();
+    }
+    EXPECT_EQ(rs.recordCount(), 0);
+    EXPECT_TRUE(rs.bof() && rs.eof());
+    EXPECT_THROW(rs.moveNext(), Error);
+    EXPECT_THROW(other.value("osn"), Error);  // the clone's row went with them
+    EXPECT_EQ(query("select * from nakl").recordCount(), 0);
+}
+
 TEST_F(DbTest, CloneSharesRowsAndRequeryRereads) {
     Recordset rs = query("select * from nakl order by nakl_number");
     Recordset c = rs.clone();
@@ -172,6 +211,13 @@ TEST_F(DbTest, ErrorsCarryTheProvidersNumbers) {
         EXPECT_FALSE(rs.isOpen());
         ASSERT_TRUE(conn.firstErrorNumber().has_value()) << c.sql;
         EXPECT_EQ(*conn.firstErrorNumber(), c.number) << c.sql;
+    }
+    try {
+        conn.execute("insert into nakl (nakl_number) values (1)");
+        FAIL() << "a second row with key 1";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), errnum::DB_E_INTEGRITY);
+        EXPECT_TRUE(e.description().contains("UNIQUE")) << e.description().toStdString();
     }
     conn.setEngineAvailable(false);
     EXPECT_THROW(query("select * from nakl"), Error);
