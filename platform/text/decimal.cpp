@@ -54,7 +54,8 @@ void roundAt(Digits& d, int decimals, Tie tie) {
             const bool restNonZero =
                 d.digits.find_first_not_of('0', static_cast<size_t>(keep) + 1) != std::string::npos;
             const bool lastOdd = keep > 0 && (d.digits[static_cast<size_t>(keep) - 1] - '0') % 2 == 1;
-            up = tie == Tie::AwayFromZero || restNonZero || lastOdd;
+            up = restNonZero || tie == Tie::AwayFromZero || (tie == Tie::Up && !d.negative) ||
+                 (tie == Tie::Even && lastOdd);
         }
     }
     d.digits.resize(static_cast<size_t>(std::max(keep, 0)));

@@ -6,7 +6,7 @@
 
 namespace platform::text::detail {
 
-enum class Tie { Even, AwayFromZero };
+enum class Tie { Even, AwayFromZero, Up };  // Up: towards +infinity
 
 struct Digits {
     bool negative = false;

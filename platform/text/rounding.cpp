@@ -23,7 +23,7 @@ double roundExact(double x, int decimals, detail::Tie tie) {
 
 double roundHalfEven(double x, int decimals) { return roundExact(x, decimals, detail::Tie::Even); }
 
-double roundHalfUp(double x, int decimals) { return roundExact(x, decimals, detail::Tie::AwayFromZero); }
+double roundHalfUp(double x, int decimals) { return roundExact(x, decimals, detail::Tie::Up); }
 
 qint64 toWhole(double x) {
     const double r = roundHalfEven(x, 0);

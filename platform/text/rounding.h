@@ -7,7 +7,8 @@ namespace platform::text {
 
 // Banker's rounding: a tie goes to the even digit (2.5 -> 2, 0.125 -> 0.12).
 double roundHalfEven(double x, int decimals);
-// A tie goes away from zero (0.125 -> 0.13, -0.125 -> -0.13).
+// floor(x * 10^decimals + 0.5) / 10^decimals on the exact value: a tie goes
+// up, towards +infinity (0.125 -> 0.13, -0.125 -> -0.12).
 double roundHalfUp(double x, int decimals);
 // Whole number, ties to even; throws platform::Error (6, overflow) outside
 // the 64-bit range or for NaN.
