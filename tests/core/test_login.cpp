@@ -195,7 +195,7 @@ TEST_F(Login, AnUnreadableBackOfficeRefuses) {
     dialogs.expect("Операция не допускается, если объект закрыт.").expect(kWrong, Answer::OK);
     logIn("фылк", "секрет-42");
     EXPECT_TRUE(w->isVisible());
-    const QString report = platform::text::decode1251(folder.readBytes("err_report.txt"));
+    const QString report = folder.errorReport();
     EXPECT_TRUE(report.contains("BrovenalFunctions: GetUserNumberFromLogPwd"));
     EXPECT_FALSE(report.contains("секрет-42"));
 }

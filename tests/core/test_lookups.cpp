@@ -41,10 +41,7 @@ protected:
         folder.openLocal();
         folder.openMain();
     }
-    QString lastReport() const {
-        QString r = platform::text::decode1251(folder.readBytes("err_report.txt"));
-        return r.mid(r.lastIndexOf("Where:"));
-    }
+    QString lastReport() const { return folder.lastErrorRecord(); }
     ProgramFolder folder;
     ScriptedDialogs dialogs;
 };

@@ -24,11 +24,7 @@ protected:
         folder.installShippedWorkingDb();
         folder.openLocal();
     }
-    // The last record of the error report, from its "Where:" line on.
-    QString lastReport() const {
-        QString r = platform::text::decode1251(folder.readBytes("err_report.txt"));
-        return r.mid(r.lastIndexOf("Where:"));
-    }
+    QString lastReport() const { return folder.lastErrorRecord(); }
     ProgramFolder folder;
     ScriptedDialogs dialogs;
 };

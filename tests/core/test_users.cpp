@@ -34,7 +34,7 @@ protected:
         folder.installBackOffice(kUsers);
         folder.openMain();
     }
-    QString errorReport() const { return platform::text::decode1251(folder.readBytes("err_report.txt")); }
+    QString errorReport() const { return folder.errorReport(); }
     ProgramFolder folder;
     ScriptedDialogs dialogs;
 };
@@ -249,7 +249,7 @@ TEST_F(RightsTest, AnErrorIsReportedAsTheCashierWindows) {
     core::LocalConnection().execute("DROP TABLE point_access");
     dialogs.expect("Операция не допускается, если объект закрыт.");
     EXPECT_FALSE(core::CheckUserRights(2));
-    EXPECT_TRUE(platform::text::decode1251(folder.readBytes("err_report.txt")).contains("Form1: CheckUserRights"));
+    EXPECT_TRUE(folder.errorReport().contains("Form1: CheckUserRights"));
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
+
+#include "fixtures/program_folder.h"
 
 using namespace platform::db;
 using platform::Error;
@@ -17,8 +18,6 @@ class DbTest : public ::testing::Test {
 protected:
     void SetUp() override {
         path = dir.filePath("t.mdb");
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
         const char* sql =
             "CREATE TABLE nakl (nakl_number INTEGER PRIMARY KEY AUTOINCREMENT, point2_number INTEGER, "
             "  date_utv DATE, nakl_time TIME, sum_rozn DOUBLE, fiscal_document BIT DEFAULT 0, osn TEXT(255));"
@@ -28,8 +27,7 @@ protected:
             "INSERT INTO nakl_report VALUES (1, '2026-12-19', 5), (1, '2026-12-19', 6);"
             "INSERT INTO nakl (point2_number, date_utv, nakl_time, sum_rozn, fiscal_document, osn) VALUES "
             "  (5, '2026-12-19', '08:05:09', 9.38, 1, 'Внос средств'), (6, '2026-12-18', '23:59:59', 0.5, 0, ' ');";
-        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
+        testsupport::createSqliteFile(path, sql);
         conn.open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path + ";Persist Security Info=0");
     }
     Recordset query(const QString& sql, const QVariantList& p = {}) {

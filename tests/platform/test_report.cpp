@@ -9,7 +9,8 @@
 #include <QPrinterInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
+
+#include "fixtures/program_folder.h"
 
 using namespace platform::report;
 using platform::Error;
@@ -26,8 +27,6 @@ protected:
         t::setGroupSeparator(QChar(0xA0));
         t::setDateSeparator(u'.');
         const QString path = dir.filePath("report.mdb");
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
         const char* sql =
             "CREATE TABLE lines (id INTEGER PRIMARY KEY, nakl_number INTEGER, user_number INTEGER,"
             "  tovar_name TEXT(255), kol DOUBLE, c_rozn DOUBLE);"
@@ -40,8 +39,7 @@ protected:
             "CREATE TABLE nums (n INTEGER);"
             "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 60)"
             "  INSERT INTO nums SELECT x FROM c;";
-        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
+        testsupport::createSqliteFile(path, sql);
         conn.open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path);
     }
     void TearDown() override { t::resetSeparators(); }
