@@ -9,7 +9,6 @@
 #include "platform/text/numfmt.h"
 #include "platform/ui/clock.h"
 
-#include <QDir>
 #include <QStringList>
 
 namespace cashier {
@@ -142,9 +141,8 @@ GrrWriter BeginGrrFile(const Recordset& header, const Recordset& point) {
     const QVariant dateUtv = header.value(QStringLiteral("date_utv"));
 
     const QString folder = core::PathToOutput();
-    // An unset folder reads as the separator alone: that names no exchange
-    // folder, and the file must not land in the file system's root.
-    if (folder.isEmpty() || folder == QString(QDir::separator()))
+    // An unset folder must not put the file in the file system's root.
+    if (!core::FolderSettingExists(folder))
         throw Error(platform::errnum::PATH_NOT_FOUND, QStringLiteral("Путь не найден: ") + folder);
 
     GrrWriter w;

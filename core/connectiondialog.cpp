@@ -1,5 +1,6 @@
 #include "core/connectiondialog.h"
 
+#include "core/errortrap.h"
 #include "core/program.h"
 #include "platform/ui/dialogs.h"
 
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -36,32 +36,6 @@ QLineEdit* lineEdit(const char* name, QWidget* parent, bool password = false) {
 }
 
 }  // namespace
-
-QString MaskPasswords(const QString& text) {
-    // "Password", "Database Password", "Jet OLEDB:Database Password", "PWD".
-    static const QRegularExpression re(QStringLiteral("(\\b(?:password|pwd)\\s*+=\\s*+)[^;\\r\\n]+"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    QString t = text;
-    return t.replace(re, QStringLiteral("\\1***"));
-}
-
-QString withConnectionStringItem(const QString& cs, const QString& key, const QString& value, bool keepEmpty) {
-    QStringList items = cs.split(u';');
-    for (int i = 0; i < items.size(); ++i) {
-        const int eq = items[i].indexOf(u'=');
-        if (eq < 0 || items[i].left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0) continue;
-        if (Connection::connectionStringItem(items[i], key) == value) return cs;
-        if (value.isEmpty() && !keepEmpty)
-            items.removeAt(i);
-        else
-            items[i] = items[i].left(eq + 1) + value;  // the key keeps its own spelling
-        return items.join(u';');
-    }
-    if (value.isEmpty()) return cs;
-    QString s = cs;
-    if (!s.isEmpty() && !s.endsWith(u';')) s += u';';
-    return s + key + u'=' + value;
-}
 
 ConnectionDialog::ConnectionDialog(const QString& connectionString, QWidget* parent)
     : QDialog(parent), original_(connectionString) {
@@ -156,13 +130,13 @@ QString ConnectionDialog::connectionString() const {
     if (server != wasServer || original_.trimmed().isEmpty()) s = server ? kServerTemplate : kFileTemplate;
     const QString source = QStringLiteral("Data Source");
     if (server) {
-        s = withConnectionStringItem(s, source, txtServer->text(), true);
-        s = withConnectionStringItem(s, QStringLiteral("Initial Catalog"), txtDatabase->text());
-        s = withConnectionStringItem(s, QStringLiteral("User ID"), txtUser->text());
-        s = withConnectionStringItem(s, QStringLiteral("Password"), txtServerPassword->text());
+        s = Connection::withConnectionStringItem(s, source, txtServer->text(), true);
+        s = Connection::withConnectionStringItem(s, QStringLiteral("Initial Catalog"), txtDatabase->text());
+        s = Connection::withConnectionStringItem(s, QStringLiteral("User ID"), txtUser->text());
+        s = Connection::withConnectionStringItem(s, QStringLiteral("Password"), txtServerPassword->text());
     } else {
-        s = withConnectionStringItem(s, source, txtFilePath->text(), true);
-        s = withConnectionStringItem(s, kFilePasswordKey, txtFilePassword->text());
+        s = Connection::withConnectionStringItem(s, source, txtFilePath->text(), true);
+        s = Connection::withConnectionStringItem(s, kFilePasswordKey, txtFilePassword->text());
     }
     return s;
 }

@@ -15,16 +15,6 @@ class QStackedWidget;
 
 namespace core {
 
-// Every "Password=..." (also "Database Password", "PWD") value replaced by
-// "***": for texts that go to the journal, the error report or the screen.
-QString MaskPasswords(const QString& text);
-
-// The string with one "key=value" item set (key compared ignoring case); the
-// string comes back unchanged when the item already holds the value. An empty
-// value removes the item unless `keepEmpty`, and never adds one.
-QString withConnectionStringItem(const QString& connectionString, const QString& key, const QString& value,
-                                 bool keepEmpty = false);
-
 class ConnectionDialog : public QDialog {
     Q_OBJECT
 public:

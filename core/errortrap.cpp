@@ -3,13 +3,22 @@
 #include "core/journal.h"
 #include "platform/ui/dialogs.h"
 
+#include <QRegularExpression>
+
 namespace core {
 
 QString errorText(const platform::Error& e) {
     return QStringLiteral("(%1) %2").arg(e.number()).arg(e.description());
 }
 
-void ShowError(const platform::Error& e) { platform::ui::msgBox(e.description()); }
+QString MaskPasswords(const QString& text) {
+    static const QRegularExpression re(QStringLiteral("(\\b(?:password|pwd)\\s*+=\\s*+)[^;\\r\\n]+"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    QString t = text;
+    return t.replace(re, QStringLiteral("\\1***"));
+}
+
+void ShowError(const platform::Error& e) { platform::ui::msgBox(MaskPasswords(e.description())); }
 
 void ReportError(const QString& place, const platform::Error& e) {
     ShowError(e);

@@ -11,6 +11,12 @@ namespace core {
 
 // "(" + number + ") " + description: the text of an error report record.
 QString errorText(const platform::Error& e);
+// Every "Password=..." (also "Database Password", "PWD") value replaced by
+// "***". The error report, the journal and the error boxes all pass their
+// texts through it, so a connection string never shows its password.
+QString MaskPasswords(const QString& text);
+// The error-report place of a routine of the core module.
+inline QString CorePlace(const char* routine) { return QStringLiteral("BrovenalFunctions: ") + QLatin1String(routine); }
 // The description in a plain box and a record in the error report.
 void ReportError(const QString& place, const platform::Error& e);
 // The description in a plain box only (routines that write no report).
@@ -28,6 +34,18 @@ R Trap(const QString& place, R startValue, F&& body) {
         ReportError(place, asError(e));
     }
     return startValue;
+}
+
+// The routines that write no report: the description in a plain box only.
+template <class F>
+void TrapShowOnly(F&& body) {
+    try {
+        body();
+    } catch (const platform::Error& e) {
+        ShowError(e);
+    } catch (const std::exception& e) {
+        ShowError(asError(e));
+    }
 }
 
 template <class F>

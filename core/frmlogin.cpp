@@ -46,17 +46,6 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& text, i
     return b;
 }
 
-template <class F>
-void showingErrors(F&& body) {
-    try {
-        body();
-    } catch (const platform::Error& e) {
-        ShowError(e);
-    } catch (const std::exception& e) {
-        ShowError(asError(e));
-    }
-}
-
 }  // namespace
 
 frmLogin::frmLogin(QWidget* parent) : QDialog(parent) {
@@ -126,7 +115,7 @@ QString frmLogin::helpText() {
 }
 
 void frmLogin::cmdOK_Click() {
-    showingErrors([&] {
+    TrapShowOnly([&] {
         unsetCursor();
         const int n = GetUserNumberFromLogPwd(txtUserName->text(), txtPassword->text());
         if (n <= 0) {
@@ -144,7 +133,7 @@ void frmLogin::cmdOK_Click() {
 }
 
 void frmLogin::cmdCancel_Click() {
-    showingErrors([&] {
+    TrapShowOnly([&] {
         form1State().LoginSucceeded = false;
         deskTopState().LoginSucceeded = false;
         reject();
@@ -152,7 +141,7 @@ void frmLogin::cmdCancel_Click() {
 }
 
 void frmLogin::Label1_Click() {
-    showingErrors([] { ui::msgBox(helpText(), ui::Buttons::OK, ui::Icon::Information, QStringLiteral("Помощь")); });
+    TrapShowOnly([] { ui::msgBox(helpText(), ui::Buttons::OK, ui::Icon::Information, QStringLiteral("Помощь")); });
 }
 
 bool frmLogin::eventFilter(QObject* watched, QEvent* event) {

@@ -15,7 +15,8 @@ const char* const kJournalHeader =
     "Время;Номер накладной;Событие;Клиент(для кассы - торг.точка);Штрих-код товара;Товар;Количество;Цена;"
     "Остаток в кассе после операции";
 
-QString JournalField(const QString& text) {
+QString JournalField(const QString& raw) {
+    const QString text = MaskPasswords(raw);
     if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r')) return text;
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
@@ -53,7 +54,7 @@ void WriteErrorReport(const QString& place, const QString& text) {
             file, {QStringLiteral("--- Catch error ---"),
                    QStringLiteral("When:\t") + now.date().toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" in ") +
                        now.time().toString(QStringLiteral("HH:mm:ss")),
-                   QStringLiteral("Where:\t") + place, QStringLiteral("What:\t") + text});
+                   QStringLiteral("Where:\t") + place, QStringLiteral("What:\t") + MaskPasswords(text)});
     } catch (const platform::Error& e) {
         ShowError(e);
     }

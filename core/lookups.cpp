@@ -24,11 +24,9 @@ constexpr long kInvalidUseOfNull = 94;
 constexpr int kCardLength = 13;
 constexpr QChar kLikeEscape = u'\\';
 
-QString place(const char* routine) { return QStringLiteral("BrovenalFunctions: ") + QLatin1String(routine); }
-
 // The column of the first row of a back-office look-up; no row gives an empty text.
 QString firstText(const char* routine, const QString& sql, const QVariant& key, const QString& column) {
-    return Trap(place(routine), QString(), [&] {
+    return Trap(CorePlace(routine), QString(), [&] {
         Recordset rs = OpenForward(sql, MainConnection(), {key});
         QString name;
         if (!rs.eof()) name = NullToDefault(rs.value(column), QString()).toString();
@@ -121,7 +119,7 @@ double GetListSum(int pointNumber) {
 }
 
 bool CheckEAN(const QString& code) {
-    return Trap(place("CheckEAN"), false, [&] {
+    return Trap(CorePlace("CheckEAN"), false, [&] {
         if (code.size() == kCardLength && code.startsWith(QStringLiteral("28"))) return true;
         if (code.size() == kCardLength)
             platform::ui::msgBox(QStringLiteral("Штрих-код не дисконтной карты. Откорректируйте."));
@@ -133,7 +131,7 @@ bool CheckEAN(const QString& code) {
 
 int GetClientNumberByCard(const QString& cardCode) {
     if (cardCode.size() != kCardLength) return 0;
-    return Trap(place("GetClientNumberByCard"), 0, [&] {
+    return Trap(CorePlace("GetClientNumberByCard"), 0, [&] {
         Recordset rs = cardRows(cardCode, u'_');
         int client = rs.eof() ? 0 : NullToDefault(rs.value(QStringLiteral("point_number")), 0).toInt();
         rs.close();
@@ -143,7 +141,7 @@ int GetClientNumberByCard(const QString& cardCode) {
 
 bool CardStatus(const QString& cardCode) {
     if (cardCode.size() != kCardLength) return false;
-    return Trap(place("CardStatus"), false, [&] {
+    return Trap(CorePlace("CardStatus"), false, [&] {
         Recordset rs = cardRows(cardCode, u'%');
         bool active = !rs.eof() && NullToDefault(rs.value(QStringLiteral("card_activated")), 0).toDouble() != 0;
         rs.close();
@@ -152,7 +150,7 @@ bool CardStatus(const QString& cardCode) {
 }
 
 double GetDiscountPercent(int pointNumber) {
-    return Trap(place("GetDiscountPercent"), 0.0, [&] {
+    return Trap(CorePlace("GetDiscountPercent"), 0.0, [&] {
         Recordset rs = OpenForward(
             QStringLiteral("select card_activated, discount_card_percent from point where point_number=?"),
             MainConnection(), {pointNumber});
@@ -176,7 +174,7 @@ QString ServerDateTimeQuery(const QString& connectionString) {
 
 QDateTime ReadServerDateTime(const QString& query) {
     const QDateTime pc = platform::ui::clock().now();
-    return Trap(place("GetServerDateTime"), pc, [&] {
+    return Trap(CorePlace("GetServerDateTime"), pc, [&] {
         Recordset rs = OpenRecordset(query, MainConnection(), Cursor::Static, Cursor::ClientSide, Cursor::ReadOnly);
         QVariant v = rs.value(QStringLiteral("my_date"));
         rs.close();
@@ -192,7 +190,7 @@ QDateTime ReadServerDateTime(const QString& query) {
 QDateTime GetServerDateTime() { return ReadServerDateTime(ServerDateTimeQuery(MainConnection().connectionString())); }
 
 QString CorrectNumAndSeparator(QString& amount) {
-    return Trap(place("CorrectNumAndSeparator"), QString(), [&] {
+    return Trap(CorePlace("CorrectNumAndSeparator"), QString(), [&] {
         if (!amount.contains(u',') && !amount.contains(u'.')) amount += QStringLiteral(".00");
         const QString t = QString(amount).replace(u',', u'.').trimmed();
         QString f = platform::text::format(leadingNumber(t), QStringLiteral("###0.00"));

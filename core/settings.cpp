@@ -17,10 +17,6 @@ using platform::Error;
 
 namespace {
 
-constexpr long kOverflow = 6;
-
-QString place(const char* getter) { return QStringLiteral("BrovenalFunctions: ") + QLatin1String(getter); }
-
 Recordset settingsRow() { return OpenStatic(QStringLiteral("select * from settings"), LocalConnection()); }
 
 // The column of the first row, Null read as `nullValue`; nothing without a row.
@@ -46,7 +42,7 @@ template <class T>
 T whole(const QVariant& v) {
     double d = std::nearbyint(asNumber(v));  // halves to the even neighbour
     if (!(d >= std::numeric_limits<T>::min() && d <= std::numeric_limits<T>::max()))
-        throw Error(kOverflow, QStringLiteral("Переполнение"));
+        throw platform::overflowError();
     return static_cast<T>(d);
 }
 
@@ -61,7 +57,7 @@ QString endedBySeparator(QString folder) {
 
 template <class R, class Convert>
 R getter(const char* name, const char* column, R noRow, const QVariant& nullValue, R failure, Convert convert) {
-    return Trap(place(name), failure, [&]() -> R {
+    return Trap(CorePlace(name), failure, [&]() -> R {
         std::optional<QVariant> v = readColumn(column, nullValue);
         return v ? convert(*v) : noRow;
     });
@@ -100,7 +96,7 @@ int SlipWidth() { return wholeSetting("SlipWidth", "slip_width"); }
 int LeftMargin() { return wholeSetting("LeftMargin", "margin_left"); }
 
 int SetNextDocNumber(int number) {
-    return Trap(place("SetNextDocNumber"), number, [&] {
+    return Trap(CorePlace("SetNextDocNumber"), number, [&] {
         Recordset rs = settingsRow();
         if (!rs.eof()) {
             rs.setValue(QStringLiteral("next_doc_number"), number);

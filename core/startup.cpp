@@ -46,25 +46,6 @@ QString folderWithSeparator() {
     return f;
 }
 
-// An error whose description can hold a connection string never reaches
-// the error report (or the screen) with its password.
-Error masked(const Error& e) { return Error(e.number(), MaskPasswords(e.description())); }
-
-template <class F>
-auto maskingErrors(F&& body) {
-    return [body = std::forward<F>(body)]() mutable {
-        try {
-            return body();
-        } catch (const Error& e) {
-            throw masked(e);
-        } catch (const std::exception& e) {
-            throw masked(asError(e));
-        }
-    };
-}
-
-void reportMasked(const QString& place, const Error& e) { ReportError(place, masked(e)); }
-
 void copyFile(const QString& from, const QString& to) {
     if (!QFileInfo(from).isFile())
         throw Error(errnum::FILE_NOT_FOUND, QStringLiteral("Файл не найден: '%1'").arg(QDir::toNativeSeparators(from)));
@@ -160,7 +141,7 @@ bool CompactDatabase() {
         settleWorkingFile(source);
         copyFile(source, backupFilePath());
     } catch (const Error& e) {
-        reportMasked(QStringLiteral("FirstPath: CompactDatabase - Err1: "), e);
+        ReportError(QStringLiteral("FirstPath: CompactDatabase - Err1: "), e);
         return false;
     }
 
@@ -174,7 +155,7 @@ bool CompactDatabase() {
     } catch (const std::exception& e) {
         QFile::remove(compacted);
         if (!QFileInfo(source).isFile()) QFile::copy(backupFilePath(), source);
-        reportMasked(QStringLiteral("FirstPath: CompactDatabase - Err2: "), asError(e));
+        ReportError(QStringLiteral("FirstPath: CompactDatabase - Err2: "), asError(e));
         return false;
     }
     return true;
@@ -196,7 +177,7 @@ bool dbsOpen() {
     try {
         local.open(workingString);
     } catch (const Error& e) {
-        ShowError(masked(e));
+        ShowError(e);
         ui::End(0);
     }
 
@@ -227,48 +208,48 @@ bool dbsOpen() {
 }
 
 QString PathToShopTmpFromINI() {
-    return Trap(QStringLiteral("BrovenalFunctions: PathToShopTmpFromINI"), QString(), maskingErrors([] {
-                    QString path = configurationFilePath();
-                    if (path.isEmpty()) path = folderWithSeparator() + QStringLiteral("brovenal.ini");
-                    // The first line that is no comment, taken whole; an empty line counts.
-                    for (const QString& line : platform::text::readLines(path))
-                        if (!line.startsWith(u'#')) return line;
-                    return QString();
-                }));
+    return Trap(QStringLiteral("BrovenalFunctions: PathToShopTmpFromINI"), QString(), [] {
+        QString path = configurationFilePath();
+        if (path.isEmpty()) path = folderWithSeparator() + QStringLiteral("brovenal.ini");
+        // The first line that is no comment, taken whole; an empty line counts.
+        for (const QString& line : platform::text::readLines(path))
+            if (!line.startsWith(u'#')) return line;
+        return QString();
+    });
 }
 
 QString PathToMyBase() {
     QString result;
-    TrapVoid(QStringLiteral("BrovenalFunctions: PathToMyBase"), maskingErrors([&] {
-                 Recordset rs = OpenStatic(QStringLiteral("select * from settings"), LocalConnection());
-                 if (rs.eof()) return;
-                 result = NullToDefault(rs.value(QStringLiteral("path_to_database")), QString()).toString();
+    TrapVoid(QStringLiteral("BrovenalFunctions: PathToMyBase"), [&] {
+        Recordset rs = OpenStatic(QStringLiteral("select * from settings"), LocalConnection());
+        if (rs.eof()) return;
+        result = NullToDefault(rs.value(QStringLiteral("path_to_database")), QString()).toString();
 
-                 const QString marker = folderWithSeparator() + QStringLiteral("db_gate.ini");
-                 if (!QFileInfo::exists(marker) || !result.contains(QStringLiteral("db_gate.mdb"), Qt::CaseInsensitive))
-                     return;
-                 result = dbGateConnection();
-                 rs.setValue(QStringLiteral("path_to_database"), result);
-                 // An empty exchange folder counts as missing.
-                 const QString output = NullToDefault(rs.value(QStringLiteral("path_to_output")), QString()).toString();
-                 if (output.isEmpty() || !QFileInfo(output).isDir())
-                     rs.setValue(QStringLiteral("path_to_output"), path_to_prog() + QStringLiteral("grr") + QDir::separator());
-                 rs.update();
-                 if (!QFile::remove(marker))
-                     throw Error(errnum::PERMISSION_DENIED,
-                                 QStringLiteral("Не удается удалить файл '%1'").arg(QDir::toNativeSeparators(marker)));
-             }));
+        const QString marker = folderWithSeparator() + QStringLiteral("db_gate.ini");
+        if (!QFileInfo::exists(marker) || !result.contains(QStringLiteral("db_gate.mdb"), Qt::CaseInsensitive))
+            return;
+        result = dbGateConnection();
+        rs.setValue(QStringLiteral("path_to_database"), result);
+        // An empty exchange folder counts as missing.
+        const QString output = NullToDefault(rs.value(QStringLiteral("path_to_output")), QString()).toString();
+        if (output.isEmpty() || !QFileInfo(output).isDir())
+            rs.setValue(QStringLiteral("path_to_output"), path_to_prog() + QStringLiteral("grr") + QDir::separator());
+        rs.update();
+        if (!QFile::remove(marker))
+            throw Error(errnum::PERMISSION_DENIED,
+                        QStringLiteral("Не удается удалить файл '%1'").arg(QDir::toNativeSeparators(marker)));
+    });
     return result;
 }
 
 bool TypeOfProgram() {
-    return Trap(QStringLiteral("FirstPath: TypeOfProgram "), false, maskingErrors([] {
-                    Recordset rs = OpenStatic(QStringLiteral("select program_type from settings"), LocalConnection());
-                    bool restaurant = false;
-                    if (!rs.eof()) restaurant = NullToDefault(rs.value(QStringLiteral("program_type")), false).toBool();
-                    rs.close();
-                    return restaurant;
-                }));
+    return Trap(QStringLiteral("FirstPath: TypeOfProgram "), false, [] {
+        Recordset rs = OpenStatic(QStringLiteral("select program_type from settings"), LocalConnection());
+        bool restaurant = false;
+        if (!rs.eof()) restaurant = NullToDefault(rs.value(QStringLiteral("program_type")), false).toBool();
+        rs.close();
+        return restaurant;
+    });
 }
 
 }  // namespace core

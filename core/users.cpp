@@ -18,8 +18,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-QString place(const char* routine) { return QStringLiteral("BrovenalFunctions: ") + QLatin1String(routine); }
-
 const QString kCrLf = QStringLiteral("\r\n");
 
 bool passwordMatches(const QString& stored, const QString& password) {
@@ -45,7 +43,7 @@ QString quoted(const QString& s) { return u'"' + s + u'"'; }
 }  // namespace
 
 int GetUserNumberFromLogPwd(const QString& login, const QString& password) {
-    return Trap(place("GetUserNumberFromLogPwd"), 0, [&] {
+    return Trap(CorePlace("GetUserNumberFromLogPwd"), 0, [&] {
         Recordset rs = OpenForward(QStringLiteral("SELECT [user].user_number, [user].user_name, [user].user_passwd "
                                                   "FROM [user] ORDER BY [user].user_name"),
                                    MainConnection());
@@ -61,7 +59,7 @@ int GetUserNumberFromLogPwd(const QString& login, const QString& password) {
 }
 
 QString OldHash(const QString& text) {
-    return Trap(place("OldHash"), QString(), [&] {
+    return Trap(CorePlace("OldHash"), QString(), [&] {
         QByteArray bytes = platform::text::encode1251(text);
         for (char& c : bytes) {
             const int b = static_cast<unsigned char>(c);
@@ -73,14 +71,14 @@ QString OldHash(const QString& text) {
 }
 
 QString MD5Hash(const QString& text) {
-    return Trap(place("MD5Hash"), QString(), [&] {
+    return Trap(CorePlace("MD5Hash"), QString(), [&] {
         return QString::fromLatin1(
             QCryptographicHash::hash(platform::text::encode1251(text), QCryptographicHash::Md5).toHex());
     });
 }
 
 bool GetUserRightOnPoint(int userNumber, int pointNumber) {
-    return Trap(place("GetUserRightOnPoint"), false, [&] {
+    return Trap(CorePlace("GetUserRightOnPoint"), false, [&] {
         Recordset rs = OpenForward(
             QStringLiteral("SELECT user_rights.user_number, user_rights.point_number "
                            "FROM [user] INNER JOIN user_rights ON [user].user_number = user_rights.user_number "
@@ -95,7 +93,7 @@ bool GetUserRightOnPoint(int userNumber, int pointNumber) {
 }
 
 bool GetAllowKassa(int userNumber) {
-    return Trap(place("GetAllowKassa"), false, [&] {
+    return Trap(CorePlace("GetAllowKassa"), false, [&] {
         Recordset rs = OpenForward(QStringLiteral("SELECT cash_report_access FROM [user] WHERE user_number = ?"),
                                    MainConnection(), {userNumber});
         if (rs.eof()) return false;
@@ -104,7 +102,7 @@ bool GetAllowKassa(int userNumber) {
 }
 
 std::uint8_t GetUserStatus(int userNumber) {
-    return Trap(place("GetUserStatus"), std::uint8_t{0}, [&] {
+    return Trap(CorePlace("GetUserStatus"), std::uint8_t{0}, [&] {
         Recordset rs = OpenForward(QStringLiteral("SELECT admin FROM [user] WHERE user_number = ?"), MainConnection(),
                                    {userNumber});
         if (rs.eof()) return std::uint8_t{0};
@@ -113,17 +111,17 @@ std::uint8_t GetUserStatus(int userNumber) {
 }
 
 short UsersCount() {
-    return Trap(place("UsersCount"), short{0}, [&] {
+    return Trap(CorePlace("UsersCount"), short{0}, [&] {
         Recordset rs =
             OpenForward(QStringLiteral("SELECT COUNT(user_number) AS UsersCount FROM [user]"), MainConnection());
         const qlonglong n = NullToDefault(rs.value("UsersCount"), 0).toLongLong();
-        if (n > 32767) throw Error(6, QStringLiteral("Переполнение"));
+        if (n > 32767) throw platform::overflowError();
         return static_cast<short>(n);
     });
 }
 
 int GetCurrentCashier() {
-    return Trap(place("GetCurrentCashier"), 0, [&] {
+    return Trap(CorePlace("GetCurrentCashier"), 0, [&] {
         Recordset rs = OpenForward(QStringLiteral("SELECT cashier FROM point_access"), LocalConnection());
         for (; !rs.eof(); rs.moveNext()) {
             const int cashier = NullToDefault(rs.value("cashier"), 0).toInt();

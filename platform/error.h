@@ -30,6 +30,7 @@ constexpr long OBJECT_CLOSED = 3704;   // operation not allowed on a closed obje
 constexpr long ITEM_NOT_FOUND = 3265;  // no such field
 constexpr long ARGUMENT_WRONG = 3001;  // arguments of the wrong type or out of range
 constexpr long PROVIDER_NOT_FOUND = 3706;
+constexpr long OVERFLOW = 6;
 constexpr long TYPE_MISMATCH = 13;
 constexpr long FILE_NOT_FOUND = 53;
 constexpr long PATH_NOT_FOUND = 76;
@@ -37,5 +38,8 @@ constexpr long PERMISSION_DENIED = 70;
 constexpr long FILE_ALREADY_EXISTS = 58;
 constexpr long DEVICE_IO = 57;
 }  // namespace errnum
+
+// A number too large for the whole type it must fit.
+inline Error overflowError() { return Error(errnum::OVERFLOW, QStringLiteral("Переполнение")); }
 
 }  // namespace platform

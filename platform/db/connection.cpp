@@ -127,18 +127,43 @@ Dialect Connection::dialectOf(const QString& cs) {
     return cs.startsWith(kServerPrefix, Qt::CaseSensitive) ? Dialect::Server : Dialect::File;
 }
 
+namespace {
+// Where the "=" of the item named `key` stands, or -1.
+int itemEquals(const QString& item, const QString& key) {
+    const int eq = item.indexOf(u'=');
+    return eq >= 0 && item.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0 ? eq : -1;
+}
+}  // namespace
+
 QString Connection::connectionStringItem(const QString& cs, const QString& key) {
     const QStringList items = cs.split(u';');
     for (const QString& item : items) {
-        int eq = item.indexOf(u'=');
+        const int eq = itemEquals(item, key);
         if (eq < 0) continue;
-        if (item.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
-            QString v = item.mid(eq + 1).trimmed();
-            if (v.size() >= 2 && (v.startsWith(u'"') || v.startsWith(u'\'')) && v.endsWith(v[0])) v = v.mid(1, v.size() - 2);
-            return v;
-        }
+        QString v = item.mid(eq + 1).trimmed();
+        if (v.size() >= 2 && (v.startsWith(u'"') || v.startsWith(u'\'')) && v.endsWith(v[0])) v = v.mid(1, v.size() - 2);
+        return v;
     }
     return {};
+}
+
+QString Connection::withConnectionStringItem(const QString& cs, const QString& key, const QString& value,
+                                             bool keepEmpty) {
+    QStringList items = cs.split(u';');
+    for (int i = 0; i < items.size(); ++i) {
+        const int eq = itemEquals(items[i], key);
+        if (eq < 0) continue;
+        if (connectionStringItem(items[i], key) == value) return cs;
+        if (value.isEmpty() && !keepEmpty)
+            items.removeAt(i);
+        else
+            items[i] = items[i].left(eq + 1) + value;  // the key keeps its own spelling
+        return items.join(u';');
+    }
+    if (value.isEmpty()) return cs;
+    QString s = cs;
+    if (!s.isEmpty() && !s.endsWith(u';')) s += u';';
+    return s + key + u'=' + value;
 }
 
 QString Connection::filePath() const {

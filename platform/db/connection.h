@@ -33,6 +33,11 @@ public:
     static Dialect dialectOf(const QString& connectionString);
     // The value of one "key=value" item of a connection string, key compared ignoring case.
     static QString connectionStringItem(const QString& connectionString, const QString& key);
+    // The string with one "key=value" item set (key compared ignoring case); the
+    // string comes back unchanged when the item already holds the value. An empty
+    // value removes the item unless `keepEmpty`, and never adds one.
+    static QString withConnectionStringItem(const QString& connectionString, const QString& key,
+                                            const QString& value, bool keepEmpty = false);
 
     // Opens with the given string, which is kept even when the open fails.
     void open(const QString& connectionString);

@@ -13,6 +13,14 @@ namespace {
 const long kRowNotLocated = static_cast<long>(static_cast<int>(0x80040E38u));
 const long kNoKeyInfo = static_cast<long>(static_cast<int>(0x80040E21u));
 
+Error noKeyInfo() {
+    return Error(kNoKeyInfo, QStringLiteral("Недостаточно сведений о ключевых столбцах для обновления."));
+}
+Error rowNotLocated() {
+    return Error(kRowNotLocated,
+                 QStringLiteral("Не удается найти строку для обновления. Возможно, значения были изменены."));
+}
+
 struct Row {
     std::vector<QVariant> v;
     std::vector<QVariant> raw;  // stored values, kept only to find a keyless row again
@@ -483,7 +491,7 @@ void Recordset::addNew() {
     requireOpen();
     if (editMode_ != EditMode::None) update();
     if (d_->table.isEmpty())
-        throw Error(kNoKeyInfo, QStringLiteral("Недостаточно сведений о ключевых столбцах для обновления."));
+        throw noKeyInfo();
     editBuffer_.assign(d_->fields.size(), QVariant());
     dirty_.assign(d_->fields.size(), false);
     editMode_ = EditMode::Add;
@@ -506,7 +514,7 @@ void Recordset::update() {
 void Recordset::insertRow() {
     Data& d = *d_;
     if (d.table.isEmpty())
-        throw Error(kNoKeyInfo, QStringLiteral("Недостаточно сведений о ключевых столбцах для обновления."));
+        throw noKeyInfo();
     QStringList cols, marks;
     QVariantList vals;
     for (size_t i = 0; i < d.fields.size(); ++i) {
@@ -534,11 +542,8 @@ void Recordset::insertRow() {
     Recordset back;
     back.open(QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(sel.join(u','), quoted(d.table)), *d.conn, {rowid});
     if (!back.eof()) {
-        for (size_t k = 0; k < idx.size(); ++k) {
-            QVariant raw = toStored(back.value(static_cast<int>(k)));
-            if (raw.typeId() == QMetaType::Int) raw = QVariant(raw.toLongLong());
-            r.v[idx[k]] = typed(raw, d.fields[idx[k]].type, d.wantDateTime[idx[k]]);
-        }
+        // The same table's columns: the values come back typed as this snapshot's.
+        for (size_t k = 0; k < idx.size(); ++k) r.v[idx[k]] = back.value(static_cast<int>(k));
     }
     if (d.keyIndex < 0) r.rowid = rowid;
     d.rows.push_back(std::move(r));
@@ -568,15 +573,14 @@ QString Recordset::locateCurrent(QVariantList& params) const {
         probe.open(QStringLiteral("SELECT rowid FROM %1 WHERE %2 LIMIT 2").arg(quoted(d.table), conds.join(" AND ")),
                    *d.conn, vals);
         if (probe.recordCount() == 0)
-            throw Error(kRowNotLocated,
-                        QStringLiteral("Не удается найти строку для обновления. Возможно, значения были изменены."));
+            throw rowNotLocated();
         // Two rows alike in the columns read may differ in the others: writing
         // either could change the wrong one.
         if (probe.recordCount() > 1) {
             Recordset all;
             all.open(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoted(d.table)), *d.conn);
             if (all.fieldCount() > cols.size())
-                throw Error(kNoKeyInfo, QStringLiteral("Недостаточно сведений о ключевых столбцах для обновления."));
+                throw noKeyInfo();
         }
         row.rowid = probe.value(0).toLongLong();
     }
@@ -596,12 +600,11 @@ void Recordset::updateRow() {
     }
     if (!sets.isEmpty()) {
         if (d.table.isEmpty())
-            throw Error(kNoKeyInfo, QStringLiteral("Недостаточно сведений о ключевых столбцах для обновления."));
+            throw noKeyInfo();
         QString where = locateCurrent(params);
         if (d.conn->execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quoted(d.table), sets.join(u','), where),
                             params) == 0)
-            throw Error(kRowNotLocated,
-                        QStringLiteral("Не удается найти строку для обновления. Возможно, значения были изменены."));
+            throw rowNotLocated();
     }
     row.v = editBuffer_;
 }
@@ -613,7 +616,7 @@ void Recordset::deleteCurrent() {
     requireCurrent();
     Data& d = *d_;
     if (d.table.isEmpty())
-        throw Error(kNoKeyInfo, QStringLiteral("Недостаточно сведений о ключевых столбцах для обновления."));
+        throw noKeyInfo();
     QVariantList params;
     QString where = locateCurrent(params);
     if (d.conn->execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(d.table), where), params) == 0)

@@ -9,8 +9,6 @@ namespace platform::text {
 
 namespace {
 
-constexpr long OVERFLOW_NUMBER = 6;
-
 double roundExact(double x, int decimals, detail::Tie tie) {
     if (!std::isfinite(x) || x == 0)
         return x;
@@ -29,7 +27,7 @@ qint64 toWhole(double x) {
     const double r = roundHalfEven(x, 0);
     // 2^63 is exact as a double; every double below it in magnitude fits.
     if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
-        throw Error(OVERFLOW_NUMBER, QStringLiteral("Переполнение"));
+        throw overflowError();
     return static_cast<qint64>(r);
 }
 

@@ -2,6 +2,7 @@
 // db_gate rule, the choice of the front end, an unreachable back office and
 // the connection-string dialog.
 #include "core/connectiondialog.h"
+#include "core/errortrap.h"
 #include "core/openrecordset.h"
 #include "core/program.h"
 #include "core/startup.h"
