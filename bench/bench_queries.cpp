@@ -1,5 +1,6 @@
 // Reading through OpenRecordset, and the upgrade's cost over a large shift.
 #include "core/openrecordset.h"
+#include "core/context.h"
 #include "core/program.h"
 #include "core/upgrade.h"
 
@@ -32,12 +33,12 @@ struct Shop {
         QString path = dir.filePath("ShopTmp.mdb");
         QFile::copy(QStringLiteral(BROVENAL_SHIPPED_DB), path);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        core::resetConnections();
+        core::workstation() = core::Workstation{};
         core::setProgramFolder(dir.path());
         core::LocalConnection().open(connString(path));
         fillShift(core::LocalConnection(), rows);
     }
-    ~Shop() { core::resetConnections(); }
+    ~Shop() { core::workstation() = core::Workstation{}; }
 };
 
 void BM_OpenRecordset100k(benchmark::State& state) {

@@ -1,23 +1,15 @@
 #include "core/frontstate.h"
 
+#include "core/context.h"
+
 namespace core {
 
-namespace {
-CashierState& cashier() {
-    static CashierState s;
-    return s;
+Workstation& workstation() {
+    static Workstation w;
+    return w;
 }
-DeskTopState& desk() {
-    static DeskTopState s;
-    return s;
-}
-}  // namespace
 
-CashierState& form1State() { return cashier(); }
-DeskTopState& deskTopState() { return desk(); }
-void resetFrontState() {
-    cashier() = CashierState{};
-    desk() = DeskTopState{};
-}
+CashierState& form1State() { return workstation().cashier; }
+DeskTopState& deskTopState() { return workstation().deskTop; }
 
 }  // namespace core

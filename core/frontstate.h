@@ -1,10 +1,10 @@
 #pragma once
 // The public state of the two front-end windows, kept apart from the windows
 // so that it exists (and the login can set it) while a window is never made.
+#include "core/notification.h"
 #include "platform/db/recordset.h"
 
 #include <cstdint>
-#include <functional>
 
 namespace core {
 
@@ -18,9 +18,10 @@ struct CashierState {
     bool OnlyCashReportAccess = false;
     bool OnlyAdministration = false;
     bool MayApprovNakl = false;
-    // The window's two controls that the settings change; unset while no window exists.
-    std::function<void(bool)> setBtnClearEnabled;
-    std::function<void(bool)> setPrintCopyChkEnabled;
+    // The window's two controls that the settings change; the window
+    // subscribes while it exists.
+    Notification<bool> btnClearEnabled;
+    Notification<bool> printCopyChkEnabled;
 };
 
 // What the touch window `DeskTopFrm` shares.
@@ -31,7 +32,5 @@ struct DeskTopState {
 
 CashierState& form1State();
 DeskTopState& deskTopState();
-// Tests start from a clean state.
-void resetFrontState();
 
 }  // namespace core

@@ -1,5 +1,6 @@
 #include "core/lookups.h"
 
+#include "core/context.h"
 #include "core/errortrap.h"
 #include "core/openrecordset.h"
 #include "core/program.h"
@@ -9,7 +10,6 @@
 #include "platform/ui/dialogs.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -54,22 +54,6 @@ Recordset cardRows(const QString& cardCode, QChar wildcard) {
 double leadingNumber(const QString& t) {
     static const QRegularExpression re(QStringLiteral("^[+-]?\\d*(\\.\\d*)?"));
     return re.match(t).captured().toDouble();
-}
-
-FolderPicker& folderPicker() {
-    static FolderPicker p;
-    return p;
-}
-
-QString& lastFolder() {
-    static QString f;
-    return f;
-}
-
-std::optional<QString> folderDialog(QWidget* owner, const QString& title) {
-    QString dir = QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
-    if (dir.isEmpty()) return std::nullopt;
-    return QDir::toNativeSeparators(dir);
 }
 
 }  // namespace
@@ -199,14 +183,11 @@ QString CorrectNumAndSeparator(QString& amount) {
     });
 }
 
-void setFolderPicker(FolderPicker picker) { folderPicker() = std::move(picker); }
-
-void forgetFolderChoice() { lastFolder().clear(); }
-
 QString BrowseForFolder(QWidget* owner, const QString& title) {
-    std::optional<QString> chosen = folderPicker() ? folderPicker()(owner, title) : folderDialog(owner, title);
-    if (chosen) lastFolder() = *chosen;
-    return lastFolder();
+    Workstation& w = workstation();
+    std::optional<QString> chosen = w.folderPicker ? w.folderPicker(owner, title) : std::nullopt;
+    if (chosen) w.lastFolderChoice = *chosen;
+    return w.lastFolderChoice;
 }
 
 }  // namespace core

@@ -46,11 +46,8 @@ QDateTime ReadServerDateTime(const QString& query);
 // separator first gets ".00" appended in place.
 QString CorrectNumAndSeparator(QString& amount);
 
-// Shows a folder chooser: the chosen folder, or nothing on cancel.
-using FolderPicker = std::function<std::optional<QString>(QWidget* owner, const QString& title)>;
-void setFolderPicker(FolderPicker picker);  // empty: back to the file dialog
-void forgetFolderChoice();                  // tests: as at the start of the process
-// A folder chosen by the user; on cancel the folder chosen last in this process.
+// A folder chosen by the user through the folder picker of the workstation;
+// on cancel the folder chosen last in this process.
 QString BrowseForFolder(QWidget* owner, const QString& title);
 
 }  // namespace core

@@ -1,7 +1,7 @@
 #include "core/openrecordset.h"
 
 #include "core/errortrap.h"
-#include "core/frmconnection.h"
+#include "core/context.h"
 #include "core/journal.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/endprogram.h"
@@ -61,8 +61,7 @@ Recordset OpenRecordset(const QString& query, Connection& connection, int cursor
             } catch (const Error&) {
             }
         }
-        frmConnection notice;
-        ui::dialogs().runModal(notice);
+        if (workstation().reconnectedNotice) workstation().reconnectedNotice();
     }
 }
 

@@ -1,24 +1,16 @@
 #include "core/opensettings.h"
 
+#include "core/context.h"
 #include "platform/ui/dialogs.h"
 
 namespace core {
 
-namespace {
-std::function<void()>& hook() {
-    static std::function<void()> h;
-    return h;
-}
-}  // namespace
-
 void OpenSettings() {
-    if (hook()) {
-        hook()();
+    if (const auto& opener = workstation().settingsOpener) {
+        opener();
         return;
     }
     platform::ui::msgBox(QStringLiteral("Окно настроек пока недоступно."));
 }
-
-void setOpenSettingsHook(std::function<void()> h) { hook() = std::move(h); }
 
 }  // namespace core

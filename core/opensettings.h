@@ -1,13 +1,11 @@
 #pragma once
 // The cashier window's offer of the settings (the administrator login, then
-// the settings window). The settings window installs itself here, so the core
-// can make the offer without knowing that window.
-#include <functional>
+// the settings window). The settings window installs itself as the
+// workstation's settings opener, so the core can make the offer without
+// knowing that window.
 
 namespace core {
 
 void OpenSettings();
-// Empty: back to the notice that the settings cannot be opened.
-void setOpenSettingsHook(std::function<void()> hook);
 
 }  // namespace core

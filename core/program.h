@@ -17,7 +17,5 @@ QString programPath();
 
 platform::db::Connection& LocalConnection();
 platform::db::Connection& MainConnection();
-// Closes both and forgets their strings (tests).
-void resetConnections();
 
 }  // namespace core

@@ -1,6 +1,6 @@
 #include "core/startup.h"
 
-#include "core/connectiondialog.h"
+#include "core/context.h"
 #include "core/errortrap.h"
 #include "core/openrecordset.h"
 #include "core/program.h"
@@ -23,19 +23,6 @@ namespace errnum = platform::errnum;
 namespace ui = platform::ui;
 
 namespace {
-
-QString& backupFilePath() {
-    static QString p;
-    return p;
-}
-QString& helpFile() {
-    static QString p;
-    return p;
-}
-Compactor& compactor() {
-    static Compactor c;
-    return c;
-}
 
 const QString kJetPrefix = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=");
 
@@ -89,11 +76,10 @@ QString lostBackOfficeWarning(const QString& description) {
 
 }  // namespace
 
-QString BackupFilePath() { return backupFilePath(); }
-QString AppHelpFile() { return helpFile(); }
-void setAppHelpFile(const QString& path) { helpFile() = path; }
+QString BackupFilePath() { return workstation().backupFilePath; }
+QString AppHelpFile() { return workstation().helpFile; }
+void setAppHelpFile(const QString& path) { workstation().helpFile = path; }
 
-void setCompactor(Compactor c) { compactor() = std::move(c); }
 
 void VacuumInto(const QString& source, const QString& destination) {
     platform::db::Connection c;
@@ -137,9 +123,9 @@ bool CompactDatabase() {
         if (!QFileInfo(backup).isDir() && !QDir().mkpath(backup))
             throw Error(errnum::PATH_NOT_FOUND,
                         QStringLiteral("Не удается создать папку '%1'").arg(QDir::toNativeSeparators(backup)));
-        backupFilePath() = backup + QDir::separator() + QStringLiteral("ShopTmp_") + stamp + QStringLiteral(".mdb");
+        workstation().backupFilePath = backup + QDir::separator() + QStringLiteral("ShopTmp_") + stamp + QStringLiteral(".mdb");
         settleWorkingFile(source);
-        copyFile(source, backupFilePath());
+        copyFile(source, workstation().backupFilePath);
     } catch (const Error& e) {
         ReportError(QStringLiteral("FirstPath: CompactDatabase - Err1: "), e);
         return false;
@@ -150,11 +136,11 @@ bool CompactDatabase() {
     const QString compacted = source + QStringLiteral(".compact");
     try {
         QFile::remove(compacted);  // left by an earlier start that did not finish
-        (compactor() ? compactor() : VacuumInto)(backupFilePath(), compacted);
+        (workstation().compactor ? workstation().compactor : VacuumInto)(workstation().backupFilePath, compacted);
         platform::text::commitTemp(compacted, source);
     } catch (const std::exception& e) {
         QFile::remove(compacted);
-        if (!QFileInfo(source).isFile()) QFile::copy(backupFilePath(), source);
+        if (!QFileInfo(source).isFile()) QFile::copy(workstation().backupFilePath, source);
         ReportError(QStringLiteral("FirstPath: CompactDatabase - Err2: "), asError(e));
         return false;
     }
@@ -194,7 +180,11 @@ bool dbsOpen() {
         ui::msgBox(lostBackOfficeWarning(MaskPasswords(e.description())), ui::Buttons::OK, ui::Icon::Exclamation,
                    ui::applicationTitle());
     }
-    PromptEdit(main);
+    {
+        QString edited = main.connectionString();
+        if (workstation().editConnectionString && workstation().editConnectionString(edited))
+            main.setConnectionString(edited);
+    }
     try {
         Recordset rs = OpenStatic(QStringLiteral("select * from settings"), local);
         if (!rs.eof()) {

@@ -40,11 +40,9 @@ void setAppHelpFile(const QString& path);
 // name; empty when there is none.
 QString configurationFilePath();
 
-// The compaction of the database engine: writes a compacted copy of `source`
-// to `destination`, which does not exist before; throws platform::Error.
-using Compactor = std::function<void(const QString& source, const QString& destination)>;
-// Tests make it fail; an empty one is the engine's own (SQLite VACUUM INTO).
-void setCompactor(Compactor compactor);
+// The compaction of the database engine (the workstation's compactor unless
+// a test set another): writes a compacted copy of `source` to `destination`,
+// which does not exist before; throws platform::Error.
 void VacuumInto(const QString& source, const QString& destination);
 
 }  // namespace core

@@ -221,6 +221,8 @@ void Connection::beginOperation() {
     // A closed connection leaves the provider's list empty, as the reconnect loop expects.
     if (!db_) throw Error(errnum::OBJECT_CLOSED, QStringLiteral("Операция не допускается, если объект закрыт."));
     if (!engineAvailable_) fail(errnum::E_FAIL, QStringLiteral("Связь с базой данных потеряна."));
+    if (std::optional<FaultSeam::Fault> f = faults_.next())
+        fail(f->lostEngine ? errnum::E_FAIL : f->number, f->description);
 }
 
 void Connection::fail(long number, const QString& description) {
@@ -282,13 +284,35 @@ void Connection::beginTrans() {
 void Connection::commitTrans() {
     execute(QStringLiteral("COMMIT"));
     inTransaction_ = false;
+    savepoints_ = 0;
 }
 void Connection::rollbackTrans() {
     inTransaction_ = false;
+    savepoints_ = 0;
     if (db_ && !sqlite3_get_autocommit(db_)) {
         errors_.clear();
         if (sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) failFromEngine();
     }
+}
+
+QString Connection::savepoint() {
+    const QString name = QStringLiteral("sp%1").arg(savepoints_ + 1);
+    execute(QStringLiteral("SAVEPOINT ") + name);
+    ++savepoints_;
+    return name;
+}
+
+void Connection::release(const QString& name) {
+    execute(QStringLiteral("RELEASE ") + name);
+    --savepoints_;
+}
+
+void Connection::rollbackTo(const QString& name) {
+    if (!db_ || sqlite3_get_autocommit(db_)) return;
+    errors_.clear();
+    const QByteArray sql = QStringLiteral("ROLLBACK TO %1; RELEASE %1").arg(name).toUtf8();
+    if (sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) failFromEngine();
+    --savepoints_;
 }
 
 }  // namespace platform::db

@@ -2,6 +2,7 @@
 // The database connection of the program: an SQLite file (standing in for
 // Jet files), or later a server database behind the same interface.
 #include "platform/error.h"
+#include "platform/fault.h"
 
 #include <QList>
 #include <QString>
@@ -61,8 +62,14 @@ public:
 
     void beginTrans();
     void commitTrans();
+    // Never fails by injection: the way back must always be open.
     void rollbackTrans();
     bool inTransaction() const { return inTransaction_; }
+    // Savepoints inside a transaction (see Transaction); rollbackTo never
+    // fails by injection.
+    QString savepoint();
+    void release(const QString& name);
+    void rollbackTo(const QString& name);
 
     // The provider's error list of the last operation.
     const QList<ErrorEntry>& errors() const { return errors_; }
@@ -72,6 +79,9 @@ public:
     // operation fails as a lost connection (E_FAIL), as a dropped server would.
     void setEngineAvailable(bool available) { engineAvailable_ = available; }
     bool engineAvailable() const { return engineAvailable_; }
+    // Test seam: every statement (execute, script, recordset open and write,
+    // begin and commit) counts; the i-th can be told to fail.
+    FaultSeam& faults() { return faults_; }
 
     // For the recordset of this layer.
     sqlite3* handle() const { return db_; }
@@ -91,6 +101,8 @@ private:
     QList<ErrorEntry> errors_;
     bool engineAvailable_ = true;
     bool inTransaction_ = false;
+    int savepoints_ = 0;
+    FaultSeam faults_;
 };
 
 // Turns a program value into the stored form: booleans 0/1, dates

@@ -1,11 +1,10 @@
+#include "platform/context.h"
 #include "platform/report/output_p.h"
 #include "platform/report/report.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
-#include <QPrinterInfo>
 
 namespace platform::report {
 
@@ -13,11 +12,6 @@ namespace {
 
 constexpr double TwipsPerInch = 1440;
 constexpr int TwipsPerPoint = 20;
-
-PrintSink& printSink() {
-    static PrintSink sink;
-    return sink;
-}
 
 // Fonts are sized in twips, the painter's logical unit here.
 QFont fontOf(const Font& f, double points) {
@@ -125,33 +119,21 @@ void writePdf(const Document& doc, const QString& path) {
 void ReportToPdf(Report& layout, const QString& path) { writePdf(layout.run(), path); }
 
 PrintSink setPrintSink(PrintSink sink) {
-    PrintSink old = std::move(printSink());
-    printSink() = std::move(sink);
+    PrintSink old = std::move(context().printSink);
+    context().printSink = std::move(sink);
     return old;
 }
 
 void ReportPrint(Report& layout) {
-    if (printSink()) {
-        PrintSink sink = printSink();  // the sink may replace itself
+    if (context().printSink) {
+        PrintSink sink = context().printSink;  // the sink may replace itself
         sink(layout.run());
         return;
     }
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull())
+    if (!context().printer)
         throw Error(errnum::PRINTER_ERROR, QStringLiteral("Принтер по умолчанию не установлен."));
-    const Document doc = layout.run();
-    QPrinter printer(info, QPrinter::HighResolution);
-    printer.setDocName(doc.title.isEmpty() ? QStringLiteral("Brovenal") : doc.title);
-    printer.setFullPage(true);
-    printer.setPageLayout(detail::pageLayoutFor(doc));
-    const auto failed = [&] {
-        return Error(errnum::PRINTER_ERROR,
-                     QStringLiteral("Ошибка печати на принтере \"%1\".").arg(info.printerName()));
-    };
-    QPainter painter;
-    if (!painter.begin(&printer)) throw failed();
-    const bool ok = detail::paintAll(painter, printer, doc);
-    if (!painter.end() || !ok) throw failed();
+    Printer printer = context().printer;
+    printer([&layout] { return layout.run(); });
 }
 
 void ReportPrint(std::unique_ptr<Report> layout) {

@@ -4,6 +4,7 @@
 // A layout is a subclass of Report that declares its sections in its
 // constructor and overrides the events it handles.
 #include "platform/db/recordset.h"
+#include "platform/context.h"
 #include "platform/error.h"
 #include "platform/report/document.h"
 
@@ -280,8 +281,6 @@ void ReportPrint(Report& layout);
 void ReportPrint(std::unique_ptr<Report> layout);  // and releases the layout
 // Writes the document as PDF; throws platform::Error when the file cannot be written.
 void ReportToPdf(Report& layout, const QString& path);
-// Opens a preview window of its own, which owns the layout until it is closed.
-QWidget* ReportShow(std::unique_ptr<Report> layout);
 
 // Paints one page on the painter's device, twips scaled by the device's resolution.
 void paintPage(QPainter& painter, const Document& doc, int pageIndex);
@@ -290,7 +289,6 @@ void writePdf(const Document& doc, const QString& path);
 // Tests and tools replace the default printer with a sink that receives
 // what would be printed; returns the previous sink. An empty one restores
 // the printer.
-using PrintSink = std::function<void(const Document&)>;
 PrintSink setPrintSink(PrintSink sink);
 
 }  // namespace platform::report

@@ -4,17 +4,12 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/context.h"
 #include "platform/text/decimal.h"
 
 namespace platform::text {
 
 namespace {
-
-struct Separators {
-    QChar decimal;
-    QChar group;
-    QChar date;
-};
 
 Separators systemSeparators() {
     const QLocale l = QLocale::system();
@@ -31,8 +26,9 @@ Separators systemSeparators() {
 }
 
 Separators& separators() {
-    static Separators s = systemSeparators();
-    return s;
+    auto& s = platform::context().separators;
+    if (!s) s = systemSeparators();
+    return *s;
 }
 
 QString fromAscii(const std::string& s, size_t from, size_t to) {

@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/context.h"
 #include "platform/error.h"
 
 namespace platform::text {
@@ -43,9 +45,17 @@ constexpr auto kCodePage = "windows-1251";
     }
 }
 
+// Every operation on a file passes here first, so that tests can make the
+// i-th of them fail.
+void seam(const QString& path) {
+    if (std::optional<FaultSeam::Fault> f = context().fileSeam.next())
+        throw Error(f->number, f->description + QStringLiteral(": ") + path);
+}
+
 int openFile(const QString& path, int flags, bool reading = false) {
     if (path.isEmpty() || path.contains(QChar(0)))
         fail(EINVAL, path);
+    seam(path);
     int fd;
     do {
         fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0666);
@@ -56,6 +66,7 @@ int openFile(const QString& path, int flags, bool reading = false) {
 }
 
 void writeAll(int fd, const QByteArray& bytes, const QString& path) {
+    seam(path);
     const char* p = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -71,6 +82,12 @@ void writeAll(int fd, const QByteArray& bytes, const QString& path) {
 
 // Closes in any case; throws what went wrong first.
 void closeFile(int fd, const QString& path, bool sync) {
+    try {
+        seam(path);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
     const int syncErr = (sync && ::fsync(fd) != 0) ? errno : 0;
     const int closeErr = ::close(fd) != 0 && errno != EINTR ? errno : 0;
     if (syncErr)
@@ -117,14 +134,29 @@ void appendLine(const QString& path, const QString& line) { appendLines(path, {l
 
 void appendLines(const QString& path, const QStringList& lines) {
     const QByteArray bytes = joinLines(lines);
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    const bool existed = ::stat(name.constData(), &st) == 0;
     const int fd = openFile(path, O_WRONLY | O_APPEND | O_CREAT);
+    const off_t before = ::fstat(fd, &st) == 0 ? st.st_size : 0;
+    bool open = true;
     try {
         writeAll(fd, bytes, path);
+        open = false;  // closeFile closes it whatever happens
+        closeFile(fd, path, false);
     } catch (...) {
-        ::close(fd);
+        // A partial line would glue itself to the next one: the file goes
+        // back to what it was (a file this call made goes away).
+        if (!existed) {
+            ::unlink(name.constData());
+        } else {
+            const int again = open ? fd : ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+            if (again >= 0) (void)::ftruncate(again, before);
+            if (again >= 0 && again != fd) ::close(again);
+        }
+        if (open) ::close(fd);
         throw;
     }
-    closeFile(fd, path, false);
 }
 
 void writeFileAtomic(const QString& path, const QStringList& lines) {
@@ -191,6 +223,7 @@ void TextWriter::close() {
 }
 
 void commitTemp(const QString& tmpPath, const QString& finalPath) {
+    seam(finalPath);
     // rename() replaces an older file atomically: there is never a moment
     // without either the old or the new file.
     if (::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(finalPath).constData()) != 0)

@@ -1,17 +1,17 @@
 #include "platform/ui/clock.h"
 
+#include "platform/context.h"
+
 namespace platform::ui {
 
 QDateTime Clock::now() const { return QDateTime::currentDateTime().addMSecs(offsetMs_); }
 void Clock::set(const QDateTime& t) { offsetMs_ = QDateTime::currentDateTime().msecsTo(t); }
 
-namespace {
-Clock* installed = nullptr;
-}
 Clock& clock() {
     static Clock system;
-    return installed ? *installed : system;
+    Clock* c = context().clock;
+    return c ? *c : system;
 }
-void setClock(Clock* c) { installed = c; }
+void setClock(Clock* c) { context().clock = c; }
 
 }  // namespace platform::ui

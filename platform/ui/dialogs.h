@@ -1,11 +1,12 @@
 #pragma once
 // The one way the program asks or tells the user something. The Qt
 // implementation shows real boxes; tests install a scripted one.
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
 
-class QDialog;
+class QObject;
 
 namespace platform::ui {
 
@@ -21,6 +22,9 @@ struct Message {
     int defaultButton = 1;  // 1, 2 or 3, counted from the left
 };
 
+// The answers of a button set, from the left.
+QList<Answer> answersOf(Buttons b);
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -28,13 +32,15 @@ public:
     // Input box: the typed text, or nothing on Cancel.
     virtual std::optional<QString> input(const QString& prompt, const QString& title,
                                          const QString& defaultText) = 0;
-    // Runs a window modally and returns its result code (QDialog::exec()).
-    virtual int runModal(QDialog& dialog) = 0;
+    // Runs a window modally: `exec` shows it and returns its result code.
+    // The window side calls this through platform::widgets::runModal.
+    virtual int runModal(QObject& window, const std::function<int()>& exec) = 0;
 };
 
-// The installed port (the Qt one unless a test installed another).
+// The installed port. Without one (no window library) a box takes its
+// default answer and an input box is cancelled.
 Dialogs& dialogs();
-void setDialogs(Dialogs* d);  // nullptr: back to the Qt implementation
+void setDialogs(Dialogs* d);
 
 // The application's title, shown by boxes that have none of their own.
 QString applicationTitle();
@@ -45,14 +51,5 @@ void setApplicationTitle(const QString& title);
 void msgBox(const QString& text);
 Answer msgBox(const QString& text, Buttons buttons, Icon icon, const QString& title = {},
               int defaultButton = 1);
-
-// The Qt implementation, with Russian button texts.
-class QtDialogs : public Dialogs {
-public:
-    Answer message(const Message& m) override;
-    std::optional<QString> input(const QString& prompt, const QString& title,
-                                 const QString& defaultText) override;
-    int runModal(QDialog& dialog) override;
-};
 
 }  // namespace platform::ui

@@ -1,5 +1,7 @@
 #include "platform/ui/endprogram.h"
 
+#include "platform/context.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,14 +15,19 @@ public:
         std::_Exit(code);
     }
 };
-EndProgram* installed = nullptr;
 }  // namespace
 
 EndProgram& endProgram() {
     static ProcessEnd real;
-    return installed ? *installed : real;
+    EndProgram* e = context().endProgram;
+    return e ? *e : real;
 }
-void setEndProgram(EndProgram* e) { installed = e; }
-void End(int code) { endProgram().end(code); }
+void setEndProgram(EndProgram* e) { context().endProgram = e; }
+
+void End(int code) {
+    endProgram().end(code);
+    // An implementation that returned after all must not let the caller go on.
+    std::_Exit(code);
+}
 
 }  // namespace platform::ui

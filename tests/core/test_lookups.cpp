@@ -1,5 +1,6 @@
 // Names from the back office, discount cards, the check's sum, the server's
 // clock, amounts typed as text and the folder picker.
+#include "core/context.h"
 #include "core/lookups.h"
 #include "core/program.h"
 #include "fixtures/program_folder.h"
@@ -242,11 +243,10 @@ TEST_F(Lookups, CorrectNumAndSeparator) {
 TEST_F(Lookups, BrowseForFolderKeepsTheLastChoice) {
     std::optional<QString> next;
     QStringList titles;
-    core::setFolderPicker([&](QWidget*, const QString& title) {
+    core::workstation().folderPicker = [&](QWidget*, const QString& title) {
         titles << title;
         return next;
-    });
-    core::forgetFolderChoice();
+    };
     EXPECT_EQ(core::BrowseForFolder(nullptr, "Каталог файлов .GRR"), "");  // Cancel on the first use
     next = "/srv/grr";
     EXPECT_EQ(core::BrowseForFolder(nullptr, "Каталог файлов .GRR"), "/srv/grr");
@@ -257,8 +257,6 @@ TEST_F(Lookups, BrowseForFolderKeepsTheLastChoice) {
     next.reset();
     EXPECT_EQ(core::BrowseForFolder(nullptr, "Каталог файлов .GRR"), "");
     EXPECT_EQ(titles, QStringList(5, "Каталог файлов .GRR"));
-    core::setFolderPicker({});
-    core::forgetFolderChoice();
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST_F(Settings, AGetterReadsOnAfterTheLostConnectionIsRestored) {
         LocalConnection().setEngineAvailable(true);
         return Answer::Yes;
     });
-    dialogs.expectModal([](QDialog&) { return QDialog::Accepted; });
+    dialogs.expectModal([](QObject&) { return 1; });
     EXPECT_EQ(core::name_my_firm(), "Магазин «Колосок»");
     EXPECT_EQ(dialogs.shown.size(), 1);
 }

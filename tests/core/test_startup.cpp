@@ -1,7 +1,8 @@
 // The program's start: backup and compaction, the configuration file, the
 // db_gate rule, the choice of the front end, an unreachable back office and
 // the connection-string dialog.
-#include "core/connectiondialog.h"
+#include "core/connectionstring.h"
+#include "core/context.h"
 #include "core/errortrap.h"
 #include "core/openrecordset.h"
 #include "core/program.h"
@@ -12,11 +13,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
 #include <gtest/gtest.h>
 
 using namespace testsupport;
@@ -47,10 +44,6 @@ struct Opened {
 
 class Start : public ::testing::Test {
 protected:
-    ~Start() override {
-        core::setCompactor({});
-        core::setAppHelpFile({});
-    }
     // The shipped working database whose back office is the folder's "db_gate.mdb".
     void installShop(const QString& backOffice = {}) {
         folder.installShippedWorkingDb();
@@ -67,7 +60,10 @@ protected:
     QByteArray report() const { return folder.readBytes("err_report.txt"); }
     QStringList backups() const { return QDir(folder.path("backup")).entryList(QDir::Files, QDir::Name); }
     // A second start of the same process.
-    void restart() { core::resetConnections(); }
+    void restart() {
+        core::workstation().local = std::make_unique<platform::db::Connection>();
+        core::workstation().main = std::make_unique<platform::db::Connection>();
+    }
 
     ProgramFolder folder;
     ScriptedDialogs dialogs;
@@ -116,7 +112,7 @@ TEST_F(Start, AFailingCompactionKeepsTheWorkingFileAndEnds) {
     installShop();
     const QByteArray before = folder.readBytes("ShopTmp.mdb");
     const QString source = folder.path("ShopTmp.mdb");
-    core::setCompactor([&](const QString& from, const QString& to) {
+    core::workstation().compactor = ([&](const QString& from, const QString& to) {
         // The working file is never missing, not even while the compaction runs.
         EXPECT_EQ(folder.readBytes("ShopTmp.mdb"), before);
         EXPECT_NE(QFileInfo(to).absoluteFilePath(), QFileInfo(source).absoluteFilePath());
@@ -359,18 +355,16 @@ TEST_F(Start, AnUnreachableBackOfficeIsEditedStoredAndTheProgramEnds) {
         "настройки подключения к источнику данных в следующей форме. Для перехода к форме с настройками закройте это "
         "окно.";
     dialogs.expect(Message{warning, "Brovenal", Buttons::OK, Icon::Exclamation}, Answer::OK);
-    dialogs.expectModal([&](QDialog& d) {
-        auto* dlg = dynamic_cast<core::ConnectionDialog*>(&d);
-        EXPECT_NE(dlg, nullptr);
-        if (!dlg) return int(QDialog::Rejected);
-        EXPECT_EQ(dlg->txtFilePath->text(), folder.path("gone.mdb"));
-        EXPECT_EQ(dlg->txtFilePassword->text(), "topsecret");
-        dlg->txtFilePath->setText(folder.path("db_gate.mdb"));
-        dlg->cmdOK->click();
-        return dlg->result();
-    });
+    int edits = 0;
+    core::workstation().editConnectionString = [&](QString& s) {
+        ++edits;
+        EXPECT_EQ(s, missing);
+        s = fileConnectionString(folder.path("db_gate.mdb")) + ";Jet OLEDB:Database Password=topsecret";
+        return true;
+    };
     EXPECT_THROW(core::Main(opened.fronts()), ProgramEnded);
     EXPECT_EQ(opened.cashier + opened.restaurant, 0);
+    EXPECT_EQ(edits, 1);
     const QString edited = fileConnectionString(folder.path("db_gate.mdb")) + ";Jet OLEDB:Database Password=topsecret";
     EXPECT_EQ(stored("path_to_database").toString(), edited);
     EXPECT_FALSE(report().contains("topsecret"));
@@ -383,98 +377,36 @@ TEST_F(Start, AnUnreachableBackOfficeIsEditedStoredAndTheProgramEnds) {
     EXPECT_TRUE(MainConnection().isOpen());
 }
 
-// --- the connection dialog ---------------------------------------------------
+// --- the connection string made from the dialog's fields --------------------
 
-// Runs PromptEdit over `s` with `act` driving the dialog; returns the string afterwards.
-QString prompt(ScriptedDialogs& d, QString s, std::function<int(core::ConnectionDialog&)> act) {
-    d.expectModal([act](QDialog& dialog) {
-        auto* dlg = dynamic_cast<core::ConnectionDialog*>(&dialog);
-        EXPECT_NE(dlg, nullptr);
-        return dlg ? act(*dlg) : int(QDialog::Rejected);
-    });
-    core::PromptEdit(s);
-    return s;
-}
-
-TEST_F(Start, TheConnectionDialogEditsTheStringInPlace) {
+TEST(ConnectionFields, BuildTheStringInPlace) {
     const QString odd = "Provider=Microsoft.Jet.OLEDB.4.0; Data Source = /x/y.mdb ;Mode=Share Deny None;"
                         "Jet OLEDB:Database Password=abc";
-    // Cancel after edits, and OK without edits, leave it byte for byte.
-    EXPECT_EQ(prompt(dialogs, odd,
-                     [](core::ConnectionDialog& d) {
-                         d.txtFilePath->setText("/elsewhere.mdb");
-                         d.optServer->setChecked(true);
-                         d.txtServer->setText("srv");
-                         d.cmdCancel->click();
-                         return d.result();
-                     }),
-              odd);
-    EXPECT_EQ(prompt(dialogs, odd,
-                     [](core::ConnectionDialog& d) {
-                         EXPECT_TRUE(d.optFile->isChecked());
-                         EXPECT_EQ(d.txtFilePath->text(), "/x/y.mdb");
-                         d.cmdOK->click();
-                         return d.result();
-                     }),
-              odd);
-    // A new path changes that item alone; passwords are never shown.
-    EXPECT_EQ(prompt(dialogs, odd,
-                     [](core::ConnectionDialog& d) {
-                         EXPECT_EQ(d.txtFilePassword->echoMode(), QLineEdit::Password);
-                         EXPECT_EQ(d.txtServerPassword->echoMode(), QLineEdit::Password);
-                         d.txtFilePath->setText("/z.mdb");
-                         EXPECT_FALSE(d.txtConnectionString->text().contains("abc"));
-                         EXPECT_TRUE(d.txtConnectionString->text().endsWith("Database Password=***"));
-                         d.cmdOK->click();
-                         return d.result();
-                     }),
-              "Provider=Microsoft.Jet.OLEDB.4.0; Data Source =/z.mdb;Mode=Share Deny None;"
-              "Jet OLEDB:Database Password=abc");
-    // From a file to a server.
-    EXPECT_EQ(prompt(dialogs, odd,
-                     [](core::ConnectionDialog& d) {
-                         d.optServer->setChecked(true);
-                         d.txtServer->setText("srv");
-                         d.txtDatabase->setText("shop");
-                         d.txtUser->setText("sa");
-                         d.txtServerPassword->setText("pw");
-                         d.cmdOK->click();
-                         return d.result();
-                     }),
-              "Provider=SQLOLEDB.1;Persist Security Info=False;Data Source=srv;Initial Catalog=shop;User ID=sa;"
-              "Password=pw");
-    // A server string fills the server's fields; a cleared password leaves the string.
-    EXPECT_EQ(prompt(dialogs, "Provider=SQLOLEDB.1;Password=pw;User ID=sa;Initial Catalog=shop;Data Source=srv",
-                     [](core::ConnectionDialog& d) {
-                         EXPECT_TRUE(d.optServer->isChecked());
-                         EXPECT_EQ(d.txtServer->text(), "srv");
-                         EXPECT_EQ(d.txtDatabase->text(), "shop");
-                         EXPECT_EQ(d.txtUser->text(), "sa");
-                         EXPECT_EQ(d.txtServerPassword->text(), "pw");
-                         d.txtServerPassword->clear();
-                         d.cmdOK->click();
-                         return d.result();
-                     }),
-              "Provider=SQLOLEDB.1;User ID=sa;Initial Catalog=shop;Data Source=srv");
-}
-
-TEST_F(Start, TheBrowseButtonPicksTheDatabaseFile) {
-    folder.installBackOffice();
-    EXPECT_EQ(prompt(dialogs, "",
-                     [&](core::ConnectionDialog& d) {
-                         dialogs.expectModal([&](QDialog& picker) {
-                             EXPECT_EQ(picker.objectName(), "dlgBrowse");
-                             auto& fd = static_cast<QFileDialog&>(picker);
-                             fd.selectFile(folder.path("db_gate.mdb"));
-                             picker.accept();  // QFileDialog's own accept checks the file
-                             return picker.result();
-                         });
-                         d.cmdBrowse->click();
-                         d.cmdOK->click();
-                         return d.result();
-                     }),
-              "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder.path("db_gate.mdb") +
-                  ";Persist Security Info=False");
+    const QString server = "Provider=SQLOLEDB.1;Password=pw;User ID=sa;Initial Catalog=shop;Data Source=srv";
+    core::ConnectionFields oddFile{false, "/x/y.mdb", "abc", {}, {}, {}, {}};
+    core::ConnectionFields moved = oddFile;
+    moved.filePath = "/z.mdb";
+    core::ConnectionFields toServer{true, "/x/y.mdb", "abc", "srv", "shop", "sa", "pw"};
+    core::ConnectionFields serverNoPassword{true, {}, {}, "srv", "shop", "sa", {}};
+    struct Case {
+        QString original;
+        core::ConnectionFields fields;
+        QString want;
+    } cases[] = {
+        {odd, oddFile, odd},  // unchanged fields keep it byte for byte
+        {odd, moved, "Provider=Microsoft.Jet.OLEDB.4.0; Data Source =/z.mdb;Mode=Share Deny None;"
+                     "Jet OLEDB:Database Password=abc"},
+        {odd, toServer, "Provider=SQLOLEDB.1;Persist Security Info=False;Data Source=srv;Initial Catalog=shop;"
+                        "User ID=sa;Password=pw"},
+        {server, serverNoPassword, "Provider=SQLOLEDB.1;User ID=sa;Initial Catalog=shop;Data Source=srv"},
+        {"", core::ConnectionFields{false, "/a.mdb", {}, {}, {}, {}, {}},
+         "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/a.mdb;Persist Security Info=False"},
+        {"  ", core::ConnectionFields{true, {}, {}, "s", {}, {}, {}},
+         "Provider=SQLOLEDB.1;Persist Security Info=False;Data Source=s"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(core::BuildConnectionString(c.original, c.fields).toStdString(), c.want.toStdString())
+            << c.original.toStdString();
 }
 
 TEST(StartMaskPasswords, HidesEveryPasswordValue) {

@@ -1,4 +1,5 @@
 // The password check, the questions about a user, the desk holder and the rights test.
+#include "core/context.h"
 #include "core/opensettings.h"
 #include "core/program.h"
 #include "core/users.h"
@@ -177,9 +178,8 @@ protected:
         folder.openLocal();
         folder.installBackOffice(readSqlFile(BROVENAL_SCHEMA_DIR "/demo_backoffice.sql"));
         folder.openMain();
-        core::setOpenSettingsHook([this] { ++settingsOpened; });
+        core::workstation().settingsOpener = [this] { ++settingsOpened; };
     }
-    void TearDown() override { core::setOpenSettingsHook({}); }
     ProgramFolder folder;
     ScriptedDialogs dialogs;
     int settingsOpened = 0;
@@ -209,7 +209,7 @@ TEST_F(RightsTest, APointUnknownToTheBackOfficeStopsAtTheFirst) {
 }
 
 TEST_F(RightsTest, WithoutAHookTheOfferSaysTheSettingsCannotOpen) {
-    core::setOpenSettingsHook({});
+    core::workstation().settingsOpener = {};
     core::LocalConnection().execute("DELETE FROM point_access");
     dialogs.expectWith([](const Message&) { return Answer::Yes; });
     dialogs.expect(Message{"Окно настроек пока недоступно.", "", Buttons::OK, Icon::None}, Answer::OK);

@@ -3,10 +3,7 @@
 #include "platform/report/report.h"
 #include "platform/text/numfmt.h"
 
-#include <QApplication>
 #include <QFile>
-#include <QPrintPreviewWidget>
-#include <QPrinterInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -463,7 +460,7 @@ TEST_F(ReportTest, PrintingReadsTheDataBeforeItReturnsAndReleasesTheLayout) {
     conn.execute("delete from lines");  // the caller may empty the tables at once
     EXPECT_EQ(printed[0].texts("Field1").size(), 2);
 
-    if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "this machine has a default printer";
+    // Without a printer installed (none in a logic program) the print fails before reading.
     released = false;
     slip = std::make_unique<Slip>(&released);
     ReportBindConnection(*slip, conn);
@@ -475,34 +472,6 @@ TEST_F(ReportTest, PrintingReadsTheDataBeforeItReturnsAndReleasesTheLayout) {
         EXPECT_EQ(e.description(), "Принтер по умолчанию не установлен.");
     }
     EXPECT_TRUE(released);
-}
-
-TEST_F(ReportTest, EachPreviewIsAWindowOwningItsLayoutUntilClosed) {
-    bool released1 = false, released2 = false;
-    auto first = std::make_unique<Slip>(&released1);
-    Slip* firstRaw = first.get();
-    ReportBindConnection(*first, conn);
-    QWidget* w1 = ReportShow(std::move(first));
-    EXPECT_EQ(firstRaw->log.mid(0, 2), QStringList({"Activate", "DataInitialize"}));
-    auto second = std::make_unique<Slip>(&released2);
-    ReportBindConnection(*second, conn);
-    QWidget* w2 = ReportShow(std::move(second));
-    ASSERT_TRUE(w1 && w2);
-    EXPECT_NE(w1, w2);
-    EXPECT_TRUE(w1->isVisible());
-    EXPECT_FALSE(w1->isModal());
-    auto* preview = w1->findChild<QPrintPreviewWidget*>();
-    ASSERT_NE(preview, nullptr);
-    preview->updatePreview();
-    EXPECT_EQ(preview->pageCount(), 1);
-
-    w1->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(released1);
-    EXPECT_FALSE(released2);
-    w2->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(released2);
 }
 
 TEST_F(ReportTest, ValuesPrintInTheSystemForms) {

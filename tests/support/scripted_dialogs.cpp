@@ -1,5 +1,7 @@
 #include "scripted_dialogs.h"
 
+#include "platform/context.h"
+
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -43,14 +45,15 @@ QString describe(const Message& m) {
     return QStringLiteral("[%1|%2|title=%3] %4").arg(buttonsName(m.buttons), iconName(m.icon), m.title, m.text);
 }
 
-ScriptedDialogs::ScriptedDialogs() {
+ScriptedDialogs::ScriptedDialogs()
+    : previousDialogs_(platform::context().dialogs), previousEnd_(platform::context().endProgram) {
     platform::ui::setDialogs(this);
     platform::ui::setEndProgram(&ender_);
 }
 
 ScriptedDialogs::~ScriptedDialogs() {
-    platform::ui::setDialogs(nullptr);
-    platform::ui::setEndProgram(nullptr);
+    platform::ui::setDialogs(previousDialogs_);
+    platform::ui::setEndProgram(previousEnd_);
     if (!script_.empty()) ADD_FAILURE() << script_.size() << " scripted dialog step(s) never came";
 }
 
@@ -81,7 +84,7 @@ ScriptedDialogs& ScriptedDialogs::expectInput(std::optional<QString> answer, con
     return *this;
 }
 
-ScriptedDialogs& ScriptedDialogs::expectModal(std::function<int(QDialog&)> f) {
+ScriptedDialogs& ScriptedDialogs::expectWindow(std::function<int(QObject&)> f) {
     script_.push_back(Step{Step::Modal, {}, std::nullopt, {}, std::move(f)});
     return *this;
 }
@@ -110,16 +113,18 @@ std::optional<QString> ScriptedDialogs::input(const QString& prompt, const QStri
     }
     Step s = std::move(script_.front());
     script_.pop_front();
-    if (!s.prompt.isEmpty()) EXPECT_EQ(prompt.toStdString(), s.prompt.toStdString());
+    if (!s.prompt.isEmpty()) {
+        EXPECT_EQ(prompt.toStdString(), s.prompt.toStdString());
+    }
     return s.inputAnswer;
 }
 
-int ScriptedDialogs::runModal(QDialog& dialog) {
+int ScriptedDialogs::runModal(QObject& dialog, const std::function<int()>&) {
     QString name = dialog.objectName().isEmpty() ? dialog.metaObject()->className() : dialog.objectName();
     modalsShown << name;
     if (script_.empty() || script_.front().kind != Step::Modal) {
         ADD_FAILURE() << "unexpected modal window: " << name.toStdString();
-        return QDialog::Rejected;
+        return 0;  // rejected
     }
     Step s = std::move(script_.front());
     script_.pop_front();

@@ -5,10 +5,12 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/endprogram.h"
 
-#include <QDialog>
 #include <QList>
+#include <QObject>
 #include <deque>
 #include <functional>
+#include <gtest/gtest.h>
+#include <type_traits>
 #include <optional>
 
 namespace testsupport {
@@ -17,6 +19,17 @@ using platform::ui::Answer;
 using platform::ui::Buttons;
 using platform::ui::Icon;
 using platform::ui::Message;
+
+template <class M>
+struct FirstArg;
+template <class C, class R, class A>
+struct FirstArg<R (C::*)(A) const> {
+    using type = A;
+};
+template <class C, class R, class A>
+struct FirstArg<R (C::*)(A)> {
+    using type = A;
+};
 
 class ScriptedDialogs : public platform::ui::Dialogs {
 public:
@@ -32,12 +45,32 @@ public:
     // The next input box gets this answer (nothing: Cancel).
     ScriptedDialogs& expectInput(std::optional<QString> answer, const QString& prompt = {});
     // The next modal window is run by this function, which returns its result.
-    ScriptedDialogs& expectModal(std::function<int(QDialog&)> f);
+    ScriptedDialogs& expectWindow(std::function<int(QObject&)> f);
+    // The same for a function of the window's own class (window tests).
+    template <class F>
+    ScriptedDialogs& expectModal(F f) {
+        using W = std::remove_reference_t<typename FirstArg<decltype(&F::operator())>::type>;
+        if constexpr (std::is_same_v<std::remove_cv_t<W>, QObject>)
+            return expectWindow(std::move(f));
+        else
+            return expectWindow([f](QObject& o) -> int {
+                auto* w = dynamic_cast<W*>(&o);
+                if (!w) {
+                    ADD_FAILURE_AT(__FILE__, __LINE__) << "modal window of another class: " << o.metaObject()->className();
+                    return 0;
+                }
+                return f(*w);
+            });
+    }
+    template <class W>
+    ScriptedDialogs& expectModal(int (*f)(W&)) {
+        return expectModal([f](W& w) { return f(w); });
+    }
 
     Answer message(const Message& m) override;
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& defaultText) override;
-    int runModal(QDialog& dialog) override;
+    int runModal(QObject& window, const std::function<int()>& exec) override;
 
     // Everything shown, in order.
     QList<Message> shown;
@@ -51,21 +84,26 @@ private:
         std::function<Answer(const Message&)> box;
         std::optional<QString> inputAnswer;
         QString prompt;
-        std::function<int(QDialog&)> modal;
+        std::function<int(QObject&)> modal;
     };
     std::deque<Step> script_;
     platform::ui::ThrowingEndProgram ender_;
+    platform::ui::Dialogs* previousDialogs_;
+    platform::ui::EndProgram* previousEnd_;
 };
 
 // A fixed clock installed while alive.
 class ClockScope {
 public:
-    explicit ClockScope(const QDateTime& t) : clock_(t) { platform::ui::setClock(&clock_); }
-    ~ClockScope() { platform::ui::setClock(nullptr); }
+    explicit ClockScope(const QDateTime& t) : clock_(t), previous_(&platform::ui::clock()) {
+        platform::ui::setClock(&clock_);
+    }
+    ~ClockScope() { platform::ui::setClock(previous_ == &clock_ ? nullptr : previous_); }
     platform::ui::FixedClock& clock() { return clock_; }
 
 private:
     platform::ui::FixedClock clock_;
+    platform::ui::Clock* previous_;
 };
 
 QString describe(const Message& m);

@@ -108,6 +108,8 @@ protected:
 
 private:
     QWidget* client_;
+    int btnClearSubscription_ = 0;
+    int printCopyChkSubscription_ = 0;
     // Outer size at the last layout, twips.
     int LastWidth = DesignWidth;
     int LastHeight = DesignHeight;

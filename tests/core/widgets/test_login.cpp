@@ -1,5 +1,5 @@
 // The cashier login window, driven through its controls.
-#include "core/frmlogin.h"
+#include "core/widgets/frmlogin.h"
 #include "core/frontstate.h"
 #include "core/program.h"
 #include "fixtures/program_folder.h"

@@ -1,4 +1,4 @@
-#include "core/frmconnection.h"
+#include "core/widgets/frmconnection.h"
 
 #include "platform/ui/twips.h"
 

@@ -1,8 +1,9 @@
-#include "core/connectiondialog.h"
+#include "core/widgets/connectiondialog.h"
 
 #include "core/errortrap.h"
 #include "core/program.h"
-#include "platform/ui/dialogs.h"
+#include "core/connectionstring.h"
+#include "platform/widgets/qtdialogs.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -24,9 +25,6 @@ using platform::db::Dialect;
 
 namespace {
 
-const QString kFileTemplate = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=;Persist Security Info=False");
-const QString kServerTemplate = QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=False;Data Source=");
-const QString kFilePasswordKey = QStringLiteral("Jet OLEDB:Database Password");
 
 QLineEdit* lineEdit(const char* name, QWidget* parent, bool password = false) {
     auto* e = new QLineEdit(parent);
@@ -109,7 +107,7 @@ ConnectionDialog::ConnectionDialog(const QString& connectionString, QWidget* par
     } else {
         optFile->setChecked(true);
         txtFilePath->setText(item(QStringLiteral("Data Source")));
-        txtFilePassword->setText(item(kFilePasswordKey));
+        txtFilePassword->setText(item(FilePasswordKey()));
     }
     showKind();
     refresh();
@@ -124,21 +122,15 @@ ConnectionDialog::ConnectionDialog(const QString& connectionString, QWidget* par
 }
 
 QString ConnectionDialog::connectionString() const {
-    const bool server = optServer->isChecked();
-    const bool wasServer = Connection::dialectOf(original_) == Dialect::Server;
-    QString s = original_;
-    if (server != wasServer || original_.trimmed().isEmpty()) s = server ? kServerTemplate : kFileTemplate;
-    const QString source = QStringLiteral("Data Source");
-    if (server) {
-        s = Connection::withConnectionStringItem(s, source, txtServer->text(), true);
-        s = Connection::withConnectionStringItem(s, QStringLiteral("Initial Catalog"), txtDatabase->text());
-        s = Connection::withConnectionStringItem(s, QStringLiteral("User ID"), txtUser->text());
-        s = Connection::withConnectionStringItem(s, QStringLiteral("Password"), txtServerPassword->text());
-    } else {
-        s = Connection::withConnectionStringItem(s, source, txtFilePath->text(), true);
-        s = Connection::withConnectionStringItem(s, kFilePasswordKey, txtFilePassword->text());
-    }
-    return s;
+    ConnectionFields f;
+    f.server = optServer->isChecked();
+    f.filePath = txtFilePath->text();
+    f.filePassword = txtFilePassword->text();
+    f.serverName = txtServer->text();
+    f.database = txtDatabase->text();
+    f.user = txtUser->text();
+    f.serverPassword = txtServerPassword->text();
+    return BuildConnectionString(original_, f);
 }
 
 void ConnectionDialog::showKind() { pages->setCurrentIndex(optServer->isChecked() ? 1 : 0); }
@@ -156,13 +148,13 @@ void ConnectionDialog::cmdBrowse_Click() {
     picker.setObjectName(QStringLiteral("dlgBrowse"));
     picker.setFileMode(QFileDialog::ExistingFile);
     picker.setOption(QFileDialog::DontUseNativeDialog);
-    if (platform::ui::dialogs().runModal(picker) == QDialog::Accepted && !picker.selectedFiles().isEmpty())
+    if (platform::widgets::runModal(picker) == QDialog::Accepted && !picker.selectedFiles().isEmpty())
         txtFilePath->setText(QDir::toNativeSeparators(picker.selectedFiles().first()));
 }
 
 bool PromptEdit(QString& connectionString) {
     ConnectionDialog dialog(connectionString);
-    if (platform::ui::dialogs().runModal(dialog) != QDialog::Accepted) return false;
+    if (platform::widgets::runModal(dialog) != QDialog::Accepted) return false;
     connectionString = dialog.connectionString();
     return true;
 }

@@ -1,5 +1,5 @@
-#include "restaurant/desktopfrm.h"
-#include "platform/ui/controls.h"
+#include "restaurant/widgets/desktopfrm.h"
+#include "platform/widgets/controls.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/ui/controls.h"
+#include "platform/widgets/controls.h"
 
 #include <QHeaderView>
 #include <QPainter>

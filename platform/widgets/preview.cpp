@@ -1,6 +1,7 @@
 #include "platform/report/output_p.h"
 #include "platform/report/report.h"
-#include "platform/ui/dialogs.h"
+#include "platform/widgets/preview.h"
+#include "platform/widgets/qtdialogs.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -68,7 +69,7 @@ private:
 
     void printWithDialog() {
         QPrintDialog dialog(printer_.get(), this);
-        if (platform::ui::dialogs().runModal(dialog) != QDialog::Accepted) return;
+        if (platform::widgets::runModal(dialog) != QDialog::Accepted) return;
         paintOn(*printer_);
         preview_->updatePreview();
     }

@@ -1,6 +1,6 @@
-#include "restaurant/desktopfrm.h"
+#include "restaurant/widgets/desktopfrm.h"
 
-#include "platform/ui/controls.h"
+#include "platform/widgets/controls.h"
 #include "platform/ui/twips.h"
 
 #include <QGroupBox>

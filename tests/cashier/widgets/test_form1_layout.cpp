@@ -1,7 +1,9 @@
-#include "cashier/form1.h"
+#include "cashier/widgets/form1.h"
 #include "core/frontstate.h"
-#include "platform/ui/controls.h"
+#include "platform/widgets/controls.h"
 #include "platform/ui/twips.h"
+
+#include "support/workstation_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -51,10 +53,8 @@ const Place DesignPlaces[] = {
 
 class Form1Layout : public ::testing::Test {
 protected:
-    void SetUp() override {
-        core::resetFrontState();
-        form = std::make_unique<Form1>();
-    }
+    void SetUp() override { form = std::make_unique<Form1>(); }
+    testsupport::WorkstationScope scope;
 
     // Shown at its design size rather than maximised.
     void showAtDesignSize() {
@@ -306,20 +306,19 @@ TEST_F(Form1Layout, MaximisedWindowKeepsTheDesignMarginsToTheEdges) {
 
 TEST_F(Form1Layout, SettingsReachTheTwoControlsWhileTheWindowLives) {
     auto& state = core::form1State();
-    ASSERT_TRUE(state.setBtnClearEnabled);
-    ASSERT_TRUE(state.setPrintCopyChkEnabled);
-    state.setBtnClearEnabled(false);
-    state.setPrintCopyChkEnabled(false);
+    state.btnClearEnabled.notify(false);
+    state.printCopyChkEnabled.notify(false);
     EXPECT_FALSE(form->btnClear->isEnabled());
     EXPECT_FALSE(form->printCopyChk->isEnabled());
-    state.setBtnClearEnabled(true);
-    state.setPrintCopyChkEnabled(true);
+    state.btnClearEnabled.notify(true);
+    state.printCopyChkEnabled.notify(true);
     EXPECT_TRUE(form->btnClear->isEnabled());
     EXPECT_TRUE(form->printCopyChk->isEnabled());
 
     form.reset();
-    EXPECT_FALSE(state.setBtnClearEnabled);
-    EXPECT_FALSE(state.setPrintCopyChkEnabled);
+    EXPECT_FALSE(state.btnClearEnabled.hasSubscribers());
+    EXPECT_FALSE(state.printCopyChkEnabled.hasSubscribers());
+    state.btnClearEnabled.notify(false);  // no window: nobody to tell
 }
 
 }  // namespace

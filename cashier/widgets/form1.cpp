@@ -1,7 +1,7 @@
-#include "cashier/form1.h"
+#include "cashier/widgets/form1.h"
 
 #include "core/frontstate.h"
-#include "platform/ui/controls.h"
+#include "platform/widgets/controls.h"
 #include "platform/ui/twips.h"
 
 #include <QEvent>
@@ -135,14 +135,15 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent), client_(new QWidget(this)) 
     setWindowState(Qt::WindowMaximized);
 
     auto& state = core::form1State();
-    state.setBtnClearEnabled = [this](bool on) { btnClear->setEnabled(on); };
-    state.setPrintCopyChkEnabled = [this](bool on) { printCopyChk->setEnabled(on); };
+    btnClearSubscription_ = state.btnClearEnabled.subscribe([this](bool on) { btnClear->setEnabled(on); });
+    printCopyChkSubscription_ =
+        state.printCopyChkEnabled.subscribe([this](bool on) { printCopyChk->setEnabled(on); });
 }
 
 Form1::~Form1() {
     auto& state = core::form1State();
-    state.setBtnClearEnabled = nullptr;
-    state.setPrintCopyChkEnabled = nullptr;
+    state.btnClearEnabled.unsubscribe(btnClearSubscription_);
+    state.printCopyChkEnabled.unsubscribe(printCopyChkSubscription_);
 }
 
 void Form1::buildHeader() {

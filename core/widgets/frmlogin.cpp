@@ -1,4 +1,4 @@
-#include "core/frmlogin.h"
+#include "core/widgets/frmlogin.h"
 
 #include "core/errortrap.h"
 #include "core/frontstate.h"

@@ -1,0 +1,27 @@
+#include "core/widgets/windowports.h"
+
+#include "core/context.h"
+#include "core/widgets/connectiondialog.h"
+#include "core/widgets/frmconnection.h"
+#include "platform/widgets/qtdialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+
+namespace core {
+
+void installWindowPorts() {
+    Workstation& w = workstation();
+    w.folderPicker = [](QWidget* owner, const QString& title) -> std::optional<QString> {
+        const QString dir = QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
+        if (dir.isEmpty()) return std::nullopt;
+        return QDir::toNativeSeparators(dir);
+    };
+    w.reconnectedNotice = [] {
+        frmConnection notice;
+        platform::widgets::runModal(notice);
+    };
+    w.editConnectionString = [](QString& s) { return PromptEdit(s); };
+}
+
+}  // namespace core

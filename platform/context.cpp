@@ -1,0 +1,10 @@
+#include "platform/context.h"
+
+namespace platform {
+
+PlatformContext& context() {
+    static PlatformContext c;
+    return c;
+}
+
+}  // namespace platform
