@@ -4,6 +4,7 @@
 #include "core/openrecordset.h"
 #include "core/program.h"
 #include "platform/db/recordset.h"
+#include "platform/db/transaction.h"
 
 namespace core {
 
@@ -68,6 +69,10 @@ bool base_updater() {
     auto addColumn = [&](const ColumnStep& s) {
         return Trap(place, false, [&] {
             if (server || IsFieldPresent(s.table, s.column, local)) return true;
+            // The column and its starting value together: a column left
+            // without its value would never get it, the next start seeing
+            // the column there.
+            platform::db::Transaction tx(local);
             local.execute(QString::fromUtf8(s.statement));
             if (s.start.isValid()) {
                 Recordset rs = OpenStatic(QStringLiteral("select * from settings"), local);
@@ -75,6 +80,7 @@ bool base_updater() {
                 rs.update();
                 rs.close();
             }
+            tx.commit();
             return true;
         });
     };

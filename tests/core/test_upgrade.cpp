@@ -3,7 +3,10 @@
 #include "core/program.h"
 #include "core/upgrade.h"
 #include "fixtures/program_folder.h"
+#include "support/fault_sweep.h"
 #include "support/scripted_dialogs.h"
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +136,49 @@ TEST_F(Upgrade, ShippedQueriesOrderTheFiscalDeskFirstAndTakeTheFirstDocumentsDat
     EXPECT_EQ(slip.value("tovar_name").toString(), "Хлеб");
     EXPECT_DOUBLE_EQ(slip.value("c_rozn").toDouble(), 12.5);
     EXPECT_TRUE(slip.hasField("nakl_number") && slip.hasField("user_number") && slip.hasField("kol"));
+}
+
+}  // namespace
+
+namespace {
+
+// The structure and the settings row, to compare runs.
+QString structureAndSettings() {
+    QString out;
+    auto schema = core::OpenStatic("select name, sql from sqlite_master order by name", LocalConnection());
+    for (; !schema.eof(); schema.moveNext())
+        out += schema.value("name").toString() + ": " + schema.value("sql").toString() + "\n";
+    auto s = settingsRow();
+    for (const QString& f : s.fieldNames()) out += f + "=" + s.value(f).toString() + (s.value(f).isNull() ? "<null>" : "") + ";";
+    return out;
+}
+
+// An upgrade failing at any one statement, then the next start: the same
+// structure and starting values as an upgrade that never failed.
+TEST(UpgradeFaults, AFailedStepIsFinishedByTheNextStart) {
+    ScriptedDialogs dialogs;
+    dialogs.lenient = true;
+    std::optional<ProgramFolder> folder;
+    QString clean;
+    FaultSweep sweep;
+    sweep.arrange = [&] {
+        folder.reset();
+        folder.emplace();
+        folder->createDatabase("ShopTmp.mdb", readSqlFile(BROVENAL_FIXTURE_DIR "/old_working.sql"));
+        folder->openLocal();
+    };
+    sweep.seam = [] () -> platform::FaultSeam& { return LocalConnection().faults(); };
+    sweep.act = [] { core::base_updater(); };
+    sweep.check = [&](const SweepStep& step) {
+        if (!step.failAt) {
+            clean = structureAndSettings();
+            return;
+        }
+        EXPECT_TRUE(step.tripped);
+        EXPECT_TRUE(core::base_updater());  // the next start
+        EXPECT_EQ(structureAndSettings().toStdString(), clean.toStdString());
+    };
+    EXPECT_GT(sweep.run(), 10);
 }
 
 }  // namespace

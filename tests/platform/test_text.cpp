@@ -7,9 +7,14 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/context.h"
 #include "platform/error.h"
+#include "support/fault_sweep.h"
 #include "platform/text/numfmt.h"
 #include "platform/text/rounding.h"
 #include "platform/text/textfile.h"
@@ -280,19 +285,85 @@ TEST_F(TextFileTest, FailedWritesAreReportedAndCleanedUp) {
               platform::errnum::DEVICE_IO);
 }
 
-TEST_F(TextFileTest, RefusedFolderKeepsTheOlderFile) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root ignores file permissions";
-    const QString sub = file("out");
-    ASSERT_TRUE(QDir().mkdir(sub));
-    const QString path = sub + QStringLiteral("/x.grr");
-    t::writeFileAtomic(path, {QStringLiteral("old")});
-    ASSERT_TRUE(QFile::setPermissions(sub, QFile::ReadOwner | QFile::ExeOwner));
-    EXPECT_EQ(errorNumberOf([&] { t::writeFileAtomic(path, {QStringLiteral("new")}); }),
-              platform::errnum::PERMISSION_DENIED);
-    EXPECT_EQ(errorNumberOf([&] { t::appendLine(sub + QStringLiteral("/y.txt"), QStringLiteral("new")); }),
-              platform::errnum::PERMISSION_DENIED);
-    QFile::setPermissions(sub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(readBytes(path), QByteArray("old\r\n"));
-    EXPECT_EQ(QDir(sub).entryList(QDir::Files), QStringList({QStringLiteral("x.grr")}));
+// Every operation of a safe write failing in turn (open, each write, flush,
+// rename): the older file stays whole and no ".tmp" is left; the clean run
+// replaces it.
+TEST_F(TextFileTest, ASafeWriteFailingAtAnyStepKeepsTheOlderFile) {
+    const QString path = file("x.grr");
+    testsupport::FaultSweep sweep;
+    sweep.arrange = [&] {
+        QFile::remove(path);
+        t::writeFileAtomic(path, {QStringLiteral("old")});
+    };
+    sweep.seam = [] () -> platform::FaultSeam& { return platform::context().fileSeam; };
+    sweep.act = [&] {
+        try {
+            t::writeFileAtomic(path, {QStringLiteral("new 1"), QStringLiteral("new 2")});
+        } catch (const platform::Error&) {
+        }
+    };
+    sweep.check = [&](const testsupport::SweepStep& step) {
+        EXPECT_EQ(readBytes(path), step.failAt ? QByteArray("old\r\n") : QByteArray("new 1\r\nnew 2\r\n"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("x.grr")}));
+        EXPECT_EQ(step.tripped, step.failAt > 0);
+    };
+    EXPECT_GE(sweep.run(), 4);
+}
+
+// An append that fails at any step leaves the file as it was (no partial
+// line for the next one to glue to); a file it would have made is not left.
+TEST_F(TextFileTest, AFailedAppendLeavesTheFileAsItWas) {
+    for (const bool existed : {true, false}) {
+        SCOPED_TRACE(existed ? "existing file" : "new file");
+        const QString path = file("jrn.csv");
+        testsupport::FaultSweep sweep;
+        sweep.arrange = [&] {
+            QFile::remove(path);
+            if (existed) t::appendLine(path, QStringLiteral("12:00:00;1;first"));
+        };
+        sweep.seam = [] () -> platform::FaultSeam& { return platform::context().fileSeam; };
+        sweep.act = [&] {
+            try {
+                t::appendLines(path, {QStringLiteral("12:00:01;1;second"), QStringLiteral("third")});
+            } catch (const platform::Error&) {
+            }
+        };
+        sweep.check = [&](const testsupport::SweepStep& step) {
+            const QByteArray before = existed ? QByteArray("12:00:00;1;first\r\n") : QByteArray();
+            if (step.failAt) {
+                EXPECT_EQ(QFileInfo::exists(path), existed);
+                if (existed) {
+                    EXPECT_EQ(readBytes(path), before);
+                }
+            } else {
+                EXPECT_EQ(readBytes(path), before + "12:00:01;1;second\r\nthird\r\n");
+            }
+        };
+        EXPECT_EQ(sweep.run(), 3);
+    }
+}
+
+// A real short write: the file-size limit stops the append half way.
+TEST_F(TextFileTest, AnAppendCutByTheFileSizeLimitIsTakenBack) {
+    const QString path = file("err_report.txt");
+    t::appendLine(path, QStringLiteral("before"));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim {12, 12};
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        try {
+            t::appendLine(path, QString(40, u'L'));
+        } catch (const platform::Error&) {
+            ::_exit(0);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the cut append did not fail";
+    EXPECT_EQ(readBytes(path), QByteArray("before\r\n"));
+    t::appendLine(path, QStringLiteral("after"));
+    EXPECT_EQ(readBytes(path), QByteArray("before\r\nafter\r\n"));
 }

@@ -96,6 +96,7 @@ Answer ScriptedDialogs::message(const Message& m) {
         platform::ui::End(99);
     }
     if (script_.empty() || script_.front().kind != Step::Box) {
+        if (lenient) return platform::ui::answersOf(m.buttons).value(m.defaultButton - 1, Answer::OK);
         ADD_FAILURE() << "unexpected box: " << describe(m).toStdString();
         return safeAnswer(m.buttons);
     }

@@ -72,6 +72,10 @@ public:
                                  const QString& defaultText) override;
     int runModal(QObject& window, const std::function<int()>& exec) override;
 
+    // Boxes beyond the script take their default answer instead of failing
+    // the test (fault sweeps, where any step may report its error).
+    bool lenient = false;
+
     // Everything shown, in order.
     QList<Message> shown;
     QStringList inputsShown;
