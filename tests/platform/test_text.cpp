@@ -18,8 +18,10 @@
 #include "platform/text/numfmt.h"
 #include "platform/text/rounding.h"
 #include "platform/text/textfile.h"
+#include "support/errors.h"
 
 namespace t = platform::text;
+using testsupport::errorNumberOf;
 
 namespace {
 
@@ -38,16 +40,6 @@ QByteArray readBytes(const QString& path) {
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
     return f.readAll();
-}
-
-template <class F>
-long errorNumberOf(F&& f) {
-    try {
-        f();
-    } catch (const platform::Error& e) {
-        return e.number();
-    }
-    return 0;
 }
 
 }  // namespace
