@@ -25,6 +25,14 @@ void ReportError(const QString& place, const platform::Error& e) {
     WriteErrorReport(place, errorText(e));
 }
 
+void HandleError(const QString& place, const std::exception& e) {
+    const platform::Error err = asError(e);
+    if (place.isEmpty())
+        ShowError(err);
+    else
+        ReportError(place, err);
+}
+
 platform::Error asError(const std::exception& e) {
     if (auto* pe = dynamic_cast<const platform::Error*>(&e)) return *pe;
     // An internal failure that is not one of ours: "invalid procedure call".

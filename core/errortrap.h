@@ -24,39 +24,34 @@ void ShowError(const platform::Error& e);
 // Any exception as the program's error type.
 platform::Error asError(const std::exception& e);
 
+// What a trap does with an error: the description in a plain box and, when
+// `place` is not empty, a record in the error report.
+void HandleError(const QString& place, const std::exception& e);
+
+// The one error trap: runs `body`; on an error, handles it as above and
+// gives the value the routine started with.
 template <class R, class F>
 R Trap(const QString& place, R startValue, F&& body) {
     try {
         return body();
-    } catch (const platform::Error& e) {
-        ReportError(place, e);
     } catch (const std::exception& e) {
-        ReportError(place, asError(e));
+        HandleError(place, e);
     }
     return startValue;
+}
+
+template <class F>
+void TrapVoid(const QString& place, F&& body) {
+    Trap(place, true, [&] {
+        body();
+        return true;
+    });
 }
 
 // The routines that write no report: the description in a plain box only.
 template <class F>
 void TrapShowOnly(F&& body) {
-    try {
-        body();
-    } catch (const platform::Error& e) {
-        ShowError(e);
-    } catch (const std::exception& e) {
-        ShowError(asError(e));
-    }
-}
-
-template <class F>
-void TrapVoid(const QString& place, F&& body) {
-    try {
-        body();
-    } catch (const platform::Error& e) {
-        ReportError(place, e);
-    } catch (const std::exception& e) {
-        ReportError(place, asError(e));
-    }
+    TrapVoid(QString(), std::forward<F>(body));
 }
 
 }  // namespace core

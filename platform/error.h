@@ -39,7 +39,17 @@ constexpr long FILE_ALREADY_EXISTS = 58;
 constexpr long DEVICE_IO = 57;
 }  // namespace errnum
 
+// The errors several places raise, each from one place.
 // A number too large for the whole type it must fit.
 inline Error overflowError() { return Error(errnum::OVERFLOW, QStringLiteral("Переполнение")); }
+// A field, control or section asked for by a name or index that is not there.
+inline Error itemNotFound(const QString& what) {
+    return Error(errnum::ITEM_NOT_FOUND, QStringLiteral("Элемент не найден в коллекции: %1").arg(what));
+}
+// An operation that needs the object closed (open: true) or open (open: false).
+inline Error notAllowedWhile(bool open) {
+    return Error(errnum::OBJECT_CLOSED, open ? QStringLiteral("Операция не допускается, если объект открыт.")
+                                            : QStringLiteral("Операция не допускается, если объект закрыт."));
+}
 
 }  // namespace platform

@@ -178,7 +178,7 @@ void Connection::open(const QString& cs) {
 
 void Connection::open() {
     errors_.clear();
-    if (db_) fail(errnum::OBJECT_CLOSED, QStringLiteral("Операция не допускается, если объект открыт."));
+    if (db_) fail(notAllowedWhile(true));
     if (dialect() == Dialect::Server)
         fail(errnum::PROVIDER_NOT_FOUND,
              QStringLiteral("Подключение к SQL Server (Provider=SQLOLEDB.1) в этой сборке недоступно."));
@@ -210,7 +210,7 @@ void Connection::open() {
 
 void Connection::close() {
     errors_.clear();
-    if (!db_) fail(errnum::OBJECT_CLOSED, QStringLiteral("Операция не допускается, если объект закрыт."));
+    if (!db_) fail(notAllowedWhile(false));
     sqlite3_close_v2(db_);
     db_ = nullptr;
     inTransaction_ = false;
@@ -219,15 +219,17 @@ void Connection::close() {
 void Connection::beginOperation() {
     errors_.clear();
     // A closed connection leaves the provider's list empty, as the reconnect loop expects.
-    if (!db_) throw Error(errnum::OBJECT_CLOSED, QStringLiteral("Операция не допускается, если объект закрыт."));
+    if (!db_) throw notAllowedWhile(false);
     if (!engineAvailable_) fail(errnum::E_FAIL, QStringLiteral("Связь с базой данных потеряна."));
     if (std::optional<FaultSeam::Fault> f = faults_.next())
         fail(f->lostEngine ? errnum::E_FAIL : f->number, f->description);
 }
 
-void Connection::fail(long number, const QString& description) {
-    errors_.append(ErrorEntry{number, description});
-    throw Error(number, description);
+void Connection::fail(long number, const QString& description) { fail(Error(number, description)); }
+
+void Connection::fail(const Error& e) {
+    errors_.append(ErrorEntry{e.number(), e.description()});
+    throw e;
 }
 
 void Connection::failFromEngine(const QString& context) {

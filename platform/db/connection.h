@@ -92,6 +92,7 @@ public:
     void beginOperation();
     // Records a failure in the error list and throws it.
     [[noreturn]] void fail(long number, const QString& description);
+    [[noreturn]] void fail(const Error& e);
     // Maps the engine's current error into the error list and throws it.
     [[noreturn]] void failFromEngine(const QString& context = {});
 

@@ -11,7 +11,7 @@ namespace {
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 [[noreturn]] void notFound(const QString& name) {
-    throw Error(platform::errnum::ITEM_NOT_FOUND, QStringLiteral("Элемент не найден в коллекции: %1").arg(name));
+    throw platform::itemNotFound(name);
 }
 
 }  // namespace
