@@ -50,12 +50,6 @@ Recordset cardRows(const QString& cardCode, QChar wildcard) {
                        {pattern});
 }
 
-// The number a text begins with, "." being the point; 0 when it begins with none.
-double leadingNumber(const QString& t) {
-    static const QRegularExpression re(QStringLiteral("^[+-]?\\d*(\\.\\d*)?"));
-    return re.match(t).captured().toDouble();
-}
-
 }  // namespace
 
 QString GetNameOfPoint(int pointNumber) {
@@ -177,7 +171,7 @@ QString CorrectNumAndSeparator(QString& amount) {
     return Trap(CorePlace("CorrectNumAndSeparator"), QString(), [&] {
         if (!amount.contains(u',') && !amount.contains(u'.')) amount += QStringLiteral(".00");
         const QString t = QString(amount).replace(u',', u'.').trimmed();
-        QString f = platform::text::format(leadingNumber(t), QStringLiteral("###0.00"));
+        QString f = platform::text::format(platform::text::leadingNumber(t), QStringLiteral("###0.00"));
         f = f.replace(platform::text::decimalSeparator(), u'.').replace(u',', u'.').trimmed();
         return f.compare(t, Qt::CaseInsensitive) == 0 ? t : QString();
     });

@@ -1,10 +1,12 @@
 #include "platform/text/numfmt.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <cmath>
 #include <vector>
 
 #include "platform/context.h"
+#include "platform/error.h"
 #include "platform/text/decimal.h"
 
 namespace platform::text {
@@ -216,6 +218,27 @@ QString gridStandard(double value) { return format(value, QStringLiteral("#,##0.
 
 QString general(double value) { return significant(value, decimalSeparator(), true, true); }
 QString plain(double value) { return significant(value, u'.', false, false); }
+
+double leadingNumber(const QString& text) {
+    static const QRegularExpression re(QStringLiteral("^[+-]?\\d*(\\.\\d*)?"));
+    return re.match(text).captured().toDouble();
+}
+
+double systemNumber(const QString& text) {
+    QString t = text.trimmed();
+    const QChar point = decimalSeparator();
+    const QChar group = groupSeparator();
+    if (!group.isNull() && group != point) {
+        const qsizetype p = t.indexOf(point);
+        t = t.left(p < 0 ? t.size() : p).remove(group) + (p < 0 ? QString() : t.mid(p));
+    }
+    const bool foreignPoint = point != u'.' && t.contains(u'.');
+    if (point != u'.') t.replace(point, u'.');
+    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    if (foreignPoint || !re.match(t).hasMatch())
+        throw Error(errnum::TYPE_MISMATCH, QStringLiteral("Несоответствие типа"));
+    return t.toDouble();
+}
 
 QString formatDate(const QDate& date, const QString& pattern) { return formatMoment(date, {}, pattern, Moment::Date); }
 QString formatTime(const QTime& time, const QString& pattern) { return formatMoment({}, time, pattern, Moment::Time); }

@@ -37,6 +37,16 @@ QString general(double value);
 // point, no zero before it, never an exponent: 3, 1.5, .75, -.5.
 QString plain(double value);
 
+// The number a text begins with: a sign, leading digits, at most one "." and
+// the digits after it; reading stops at any other character, and a text that
+// begins with no number gives 0. So with "," as the regional separator only
+// the whole part of "12,5" counts.
+double leadingNumber(const QString& text);
+// A text read in the regional number form: the decimal separator and, in the
+// whole part, the thousands separator ("1,234.50"); blanks at both ends are
+// dropped. Throws platform::Error (13, type mismatch) for a text that is no number.
+double systemNumber(const QString& text);
+
 // Date patterns: d dd m mm yy yyyy ("yyyy-mm-dd", "ddmmyy"); time patterns:
 // h hh m mm (minutes) n nn s ss ("hh-mm-ss"). In a date-time pattern an "m"
 // after an hour or before seconds means minutes ("dd/mm/yyyy h:mm").

@@ -142,6 +142,34 @@ TEST_F(FormatTest, RegionalSeparatorsCanBeSwitched) {
     EXPECT_EQ(t::gridStandard(1234.5), QStringLiteral("1,234.50"));
 }
 
+TEST_F(FormatTest, ReadingNumbersBack) {
+    EXPECT_EQ(t::leadingNumber(QStringLiteral("12.5 kg")), 12.5);
+    EXPECT_EQ(t::leadingNumber(QStringLiteral("12,5")), 12);
+    EXPECT_EQ(t::leadingNumber(QStringLiteral("kg")), 0);
+
+    struct Case {
+        QChar point, group;
+        const char* text;
+        double value;  // NaN: no number
+    };
+    const double no = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {u'.', u',', "1,234.50", 1234.5}, {u'.', u',', " 12. ", 12},     {u'.', u',', "-0.01", -0.01},
+        {u'.', u',', ".5", 0.5},          {u'.', u',', "12.5,0", no},    {u'.', u',', "1.2.3", no},
+        {u'.', u',', "", no},             {u'.', u',', "abc", no},       {u',', QChar(0x00A0), "1\u00A0234,56", 1234.56},
+        {u',', QChar(0x00A0), "12.5", no}, {u',', QChar(), "1234,5", 1234.5},
+    };
+    for (const Case& c : cases) {
+        t::setDecimalSeparator(c.point);
+        t::setGroupSeparator(c.group);
+        const QString text = QString::fromUtf8(c.text);
+        if (std::isnan(c.value))
+            EXPECT_EQ(errorNumberOf([&] { t::systemNumber(text); }), platform::errnum::TYPE_MISMATCH) << c.text;
+        else
+            EXPECT_EQ(t::systemNumber(text), c.value) << c.text;
+    }
+}
+
 TEST_F(FormatTest, GeneralAndPlainForms) {
     struct Case {
         double value;
