@@ -1,11 +1,14 @@
 #include "platform/report/output_p.h"
 #include "platform/report/report.h"
 
+#include <QDir>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryFile>
 
 namespace platform::report {
 
@@ -13,28 +16,16 @@ namespace {
 
 constexpr double TwipsPerInch = 1440;
 constexpr int TwipsPerPoint = 20;
+constexpr int JobTimeoutMs = 60000;
 
 PrintSink& printSink() {
     static PrintSink sink;
     return sink;
 }
 
-// Fonts are sized in twips, the painter's logical unit here.
-QFont fontOf(const Font& f, double points) {
-    QFont q(f.name);
-    q.setPixelSize(std::max(1, qRound(points * TwipsPerPoint)));
-    q.setBold(f.bold);
-    q.setItalic(f.italic);
-    return q;
-}
-
 void paintText(QPainter& p, const Item& it) {
-    p.setFont(fontOf(it.font, it.font.size));
-    int flags = int(it.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
-    if (it.wordWrap) flags |= Qt::TextWordWrap;
-    QString text = it.text;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    p.drawText(it.rect, flags, text);
+    p.setFont(qtFont(it.font));
+    p.drawText(it.rect, textFlags(it.alignment, it.wordWrap), printedText(it.text));
 }
 
 void paintLine(QPainter& p, const Item& it) {
@@ -48,7 +39,7 @@ void paintBarcode(QPainter& p, const Item& it) {
     const BarcodeShape& b = it.barcode;
     if (b.isEmpty() || b.width <= 0 || b.height <= 0) {
         // Data that fits no symbology: its digits at least.
-        p.setFont(fontOf(it.font, it.font.size));
+        p.setFont(qtFont(it.font));
         p.drawText(it.rect, Qt::AlignCenter, it.text);
         return;
     }
@@ -57,7 +48,9 @@ void paintBarcode(QPainter& p, const Item& it) {
     p.translate(it.rect.topLeft());
     for (const QRectF& r : b.bars) p.fillRect(QRectF(r.x() * kx, r.y() * ky, r.width() * kx, r.height() * ky), Qt::black);
     for (const auto& t : b.texts) {
-        const QFont f = fontOf(Font{}, t.size * std::min(kx, ky) / TwipsPerPoint);
+        Font digits;
+        digits.size = t.size * std::min(kx, ky) / TwipsPerPoint;
+        const QFont f = qtFont(digits);
         p.setFont(f);
         const double w = QFontMetricsF(f).horizontalAdvance(t.text);
         double x = t.pos.x() * kx;
@@ -68,13 +61,13 @@ void paintBarcode(QPainter& p, const Item& it) {
     p.restore();
 }
 
-}  // namespace
-
-void paintPage(QPainter& painter, const Document& doc, int pageIndex) {
+// Paints a page moved up by `top` twips: a later stretch of a long roll.
+void paintFrom(QPainter& painter, const Document& doc, int pageIndex, int top) {
     if (pageIndex < 0 || pageIndex >= doc.pages.size()) return;
     QPaintDevice* dev = painter.device();
     painter.save();
     painter.scale(dev->logicalDpiX() / TwipsPerInch, dev->logicalDpiY() / TwipsPerInch);
+    painter.translate(0, -top);
     painter.setPen(Qt::black);
     for (const Item& it : doc.pages[pageIndex].items) {
         switch (it.kind) {
@@ -86,6 +79,18 @@ void paintPage(QPainter& painter, const Document& doc, int pageIndex) {
     }
     painter.restore();
 }
+
+Error printError(const QString& printer, const QString& reason) {
+    QString text = QStringLiteral("Ошибка печати на принтере \"%1\"").arg(printer);
+    // lp names itself first ("/usr/bin/lp: ..."); the user needs only the queue's words.
+    static const QRegularExpression self(QStringLiteral("^\\S*\\blp:\\s*"));
+    const QString why = reason.trimmed().remove(self);
+    return Error(errnum::PRINTER_ERROR, why.isEmpty() ? text + u'.' : text + QStringLiteral(": ") + why);
+}
+
+}  // namespace
+
+void paintPage(QPainter& painter, const Document& doc, int pageIndex) { paintFrom(painter, doc, pageIndex, 0); }
 
 namespace detail {
 
@@ -99,12 +104,74 @@ QPageLayout pageLayoutFor(const Document& doc) {
                        QPageLayout::Point);
 }
 
-bool paintAll(QPainter& painter, QPagedPaintDevice& device, const Document& doc) {
-    for (int i = 0; i < doc.pages.size(); ++i) {
-        if (i > 0 && !device.newPage()) return false;
-        paintPage(painter, doc, i);
+Paper paperFor(const QPrinterInfo& printer, const Document& doc) {
+    const QPageLayout own = pageLayoutFor(doc);
+    const QList<QPageSize> sizes = printer.isNull() ? QList<QPageSize>() : printer.supportedPageSizes();
+    if (sizes.isEmpty()) return {own, {}};  // no queue, or a raw one: the PDF itself is the printout
+    for (const QPageSize& s : sizes)
+        if (s.isEquivalentTo(own.pageSize()))
+            return {QPageLayout(s, own.orientation(), {}), {QStringLiteral("media=") + s.key()}};
+    if (printer.supportsCustomPageSizes()) {
+        // In whole points, as the PDF's page; the driver's own option too, since
+        // the server would round the media size through millimetres.
+        const QSize pt = own.pageSize().sizePoints();
+        const QString size = QStringLiteral("Custom.%1x%2").arg(pt.width()).arg(pt.height());
+        return {own, {QStringLiteral("media=") + size, QStringLiteral("PageSize=") + size}};
     }
+    // Never a size the queue would refuse, and never A4 by default: its own paper.
+    QPageSize paper = printer.defaultPageSize();
+    if (!paper.isValid()) paper = sizes.first();
+    return {QPageLayout(paper, own.orientation(), {}), {}};
+}
+
+bool paintAll(QPainter& painter, QPagedPaintDevice& device, const Document& doc) {
+    const int paper = qRound(device.pageLayout().fullRect(QPageLayout::Point).height() * TwipsPerPoint);
+    // A roll longer than the paper goes on over as many sheets as it takes;
+    // what a size rounded to whole points leaves over is no sheet of its own.
+    const int length = doc.pageSize.height() - TwipsPerPoint;
+    const int sheets = doc.continuous && paper > 0 && length > paper ? (length + paper - 1) / paper : 1;
+    for (int i = 0; i < doc.pages.size(); ++i)
+        for (int k = 0; k < sheets; ++k) {
+            if ((i > 0 || k > 0) && !device.newPage()) return false;
+            paintFrom(painter, doc, i, k * paper);
+        }
     return true;
+}
+
+void submitJob(const QPrinterInfo& printer, const Document& doc, int copies) {
+    const QString name = printer.printerName();
+    const Paper paper = paperFor(printer, doc);
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/brovenal-XXXXXX.pdf"));
+    if (!file.open()) throw printError(name, file.errorString());
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(int(TwipsPerInch));
+        writer.setTitle(doc.title);
+        writer.setPageLayout(paper.layout);
+        QPainter painter;
+        if (!painter.begin(&writer)) throw printError(name, {});
+        const bool ok = paintAll(painter, writer, doc);
+        if (!painter.end() || !ok) throw printError(name, {});
+    }
+    if (!file.flush()) throw printError(name, file.errorString());
+
+    // lp hands the file to the queue and says whether the queue took it.
+    QStringList args{QStringLiteral("-d"), name, QStringLiteral("-t"),
+                     doc.title.isEmpty() ? QStringLiteral("Brovenal") : doc.title};
+    if (copies > 1) args << QStringLiteral("-n") << QString::number(copies);
+    for (const QString& option : paper.options) args << QStringLiteral("-o") << option;
+    args << file.fileName();
+    QProcess lp;
+    lp.setProcessChannelMode(QProcess::MergedChannels);
+    lp.start(QStringLiteral("lp"), args, QIODevice::ReadOnly);
+    if (!lp.waitForStarted()) throw printError(name, QStringLiteral("lp: ") + lp.errorString());
+    if (!lp.waitForFinished(JobTimeoutMs)) {
+        lp.kill();
+        lp.waitForFinished();
+        throw printError(name, QStringLiteral("очередь печати не ответила."));
+    }
+    if (lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0)
+        throw printError(name, QString::fromLocal8Bit(lp.readAll()));
 }
 
 }  // namespace detail
@@ -139,19 +206,7 @@ void ReportPrint(Report& layout) {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull())
         throw Error(errnum::PRINTER_ERROR, QStringLiteral("Принтер по умолчанию не установлен."));
-    const Document doc = layout.run();
-    QPrinter printer(info, QPrinter::HighResolution);
-    printer.setDocName(doc.title.isEmpty() ? QStringLiteral("Brovenal") : doc.title);
-    printer.setFullPage(true);
-    printer.setPageLayout(detail::pageLayoutFor(doc));
-    const auto failed = [&] {
-        return Error(errnum::PRINTER_ERROR,
-                     QStringLiteral("Ошибка печати на принтере \"%1\".").arg(info.printerName()));
-    };
-    QPainter painter;
-    if (!painter.begin(&printer)) throw failed();
-    const bool ok = detail::paintAll(painter, printer, doc);
-    if (!painter.end() || !ok) throw failed();
+    detail::submitJob(info, layout.run());
 }
 
 void ReportPrint(std::unique_ptr<Report> layout) {
