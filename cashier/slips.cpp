@@ -41,6 +41,12 @@ void place(Section& s, std::initializer_list<Design> controls) {
 
 void sumOverGroup(Report& r, const char* box) { r.control<TextBox>(box).summary = Summary::Group; }
 
+// A long goods name wraps onto further rows, and the line's rows grow with it.
+void growWithGoodsName(Report& r) {
+    r.detail().canGrow = true;
+    r.control<TextBox>(QStringLiteral("Field1")).canGrow = true;
+}
+
 }  // namespace
 
 SlipLayout::SlipLayout(const QString& name, int printWidth) : Report(name), printWidth_(printWidth) {
@@ -101,6 +107,7 @@ ShopSlip::ShopSlip() : SlipLayout(QStringLiteral("ShopSlip"), 2700) {
         {Design::Text, "Field5", {1630, 425, 921, 284}, "c_rozn", 8, Qt::AlignLeft, "0.00"},
     });
     detail().addLine(QStringLiteral("Line1"), 0, 709, 2622, 709);
+    growWithGoodsName(*this);
     group.footer->height = 1215;
     place(*group.footer, {
         {Design::Caption, "Label5", {0, 0, 1488, 283}, "Summa", 8},
@@ -137,8 +144,7 @@ ShopSlip80::ShopSlip80() : SlipLayout(QStringLiteral("ShopSlip80"), 4245) {
         {Design::Text, "Field5", {2480, 0, 709, 213}, "c_rozn", 6, Right, "#,##0.00"},
         {Design::Text, "Field6", {3189, 0, 780, 213}, "Summa", 6, Right, "#,##0.00"},
     });
-    // One line of 6 pt fits the row: a name too long is cut at the box, not wrapped into the next row.
-    control(QStringLiteral("Field1")).wordWrap = false;
+    growWithGoodsName(*this);
     detail().onBeforePrint = [this] { Detail_BeforePrint(); };
     group.footer->height = 885;
     place(*group.footer, {

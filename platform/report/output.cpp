@@ -13,22 +13,9 @@ namespace {
 constexpr double TwipsPerInch = 1440;
 constexpr int TwipsPerPoint = 20;
 
-// Fonts are sized in twips, the painter's logical unit here.
-QFont fontOf(const Font& f, double points) {
-    QFont q(f.name);
-    q.setPixelSize(std::max(1, qRound(points * TwipsPerPoint)));
-    q.setBold(f.bold);
-    q.setItalic(f.italic);
-    return q;
-}
-
 void paintText(QPainter& p, const Item& it) {
-    p.setFont(fontOf(it.font, it.font.size));
-    int flags = int(it.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
-    if (it.wordWrap) flags |= Qt::TextWordWrap;
-    QString text = it.text;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    p.drawText(it.rect, flags, text);
+    p.setFont(qtFont(it.font));
+    p.drawText(it.rect, textFlags(it.alignment, it.wordWrap), printedText(it.text));
 }
 
 void paintLine(QPainter& p, const Item& it) {
@@ -42,7 +29,7 @@ void paintBarcode(QPainter& p, const Item& it) {
     const BarcodeShape& b = it.barcode;
     if (b.isEmpty() || b.width <= 0 || b.height <= 0) {
         // Data that fits no symbology: its digits at least.
-        p.setFont(fontOf(it.font, it.font.size));
+        p.setFont(qtFont(it.font));
         p.drawText(it.rect, Qt::AlignCenter, it.text);
         return;
     }
@@ -51,7 +38,9 @@ void paintBarcode(QPainter& p, const Item& it) {
     p.translate(it.rect.topLeft());
     for (const QRectF& r : b.bars) p.fillRect(QRectF(r.x() * kx, r.y() * ky, r.width() * kx, r.height() * ky), Qt::black);
     for (const auto& t : b.texts) {
-        const QFont f = fontOf(Font{}, t.size * std::min(kx, ky) / TwipsPerPoint);
+        Font digits;
+        digits.size = t.size * std::min(kx, ky) / TwipsPerPoint;
+        const QFont f = qtFont(digits);
         p.setFont(f);
         const double w = QFontMetricsF(f).horizontalAdvance(t.text);
         double x = t.pos.x() * kx;
@@ -62,13 +51,13 @@ void paintBarcode(QPainter& p, const Item& it) {
     p.restore();
 }
 
-}  // namespace
-
-void paintPage(QPainter& painter, const Document& doc, int pageIndex) {
+// Paints a page moved up by `top` twips: a later stretch of a long roll.
+void paintFrom(QPainter& painter, const Document& doc, int pageIndex, int top) {
     if (pageIndex < 0 || pageIndex >= doc.pages.size()) return;
     QPaintDevice* dev = painter.device();
     painter.save();
     painter.scale(dev->logicalDpiX() / TwipsPerInch, dev->logicalDpiY() / TwipsPerInch);
+    painter.translate(0, -top);
     painter.setPen(Qt::black);
     for (const Item& it : doc.pages[pageIndex].items) {
         switch (it.kind) {
@@ -80,6 +69,10 @@ void paintPage(QPainter& painter, const Document& doc, int pageIndex) {
     }
     painter.restore();
 }
+
+}  // namespace
+
+void paintPage(QPainter& painter, const Document& doc, int pageIndex) { paintFrom(painter, doc, pageIndex, 0); }
 
 namespace detail {
 
@@ -94,10 +87,16 @@ QPageLayout pageLayoutFor(const Document& doc) {
 }
 
 bool paintAll(QPainter& painter, QPagedPaintDevice& device, const Document& doc) {
-    for (int i = 0; i < doc.pages.size(); ++i) {
-        if (i > 0 && !device.newPage()) return false;
-        paintPage(painter, doc, i);
-    }
+    const int paper = qRound(device.pageLayout().fullRect(QPageLayout::Point).height() * TwipsPerPoint);
+    // A roll longer than the paper goes on over as many sheets as it takes;
+    // what a size rounded to whole points leaves over is no sheet of its own.
+    const int length = doc.pageSize.height() - TwipsPerPoint;
+    const int sheets = doc.continuous && paper > 0 && length > paper ? (length + paper - 1) / paper : 1;
+    for (int i = 0; i < doc.pages.size(); ++i)
+        for (int k = 0; k < sheets; ++k) {
+            if ((i > 0 || k > 0) && !device.newPage()) return false;
+            paintFrom(painter, doc, i, k * paper);
+        }
     return true;
 }
 

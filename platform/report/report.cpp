@@ -2,7 +2,10 @@
 
 #include "platform/db/connection.h"
 
-#include <map>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QtMath>
+#include <algorithm>
 
 namespace platform::report {
 
@@ -14,7 +17,39 @@ bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::Case
     throw platform::itemNotFound(name);
 }
 
+constexpr int TwipsPerPoint = 20;
+
+// The height a growing text box needs for its text, wrapped as painted.
+int neededHeight(const TextBox& t) {
+    const QString text = printedText(t.text());
+    if (text.isEmpty()) return 0;
+    const QFontMetricsF metrics(qtFont(t.font));
+    const QRectF room(0, 0, t.width, 1e7);
+    return qCeil(metrics.boundingRect(room, textFlags(t.alignment, t.wordWrap), text).height());
+}
+
 }  // namespace
+
+// --- Text ---
+
+QFont qtFont(const Font& f) {
+    QFont q(f.name);
+    q.setPixelSize(std::max(1, qRound(f.size * TwipsPerPoint)));
+    q.setBold(f.bold);
+    q.setItalic(f.italic);
+    return q;
+}
+
+int textFlags(Qt::Alignment alignment, bool wordWrap) {
+    int flags = int(alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
+    if (wordWrap) flags |= Qt::TextWordWrap;
+    return flags;
+}
+
+QString printedText(const QString& text) {
+    QString t = text;
+    return t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+}
 
 // --- Document ---
 
@@ -187,6 +222,7 @@ private:
     void resetSums(int fromLevel);
     void accumulate();
     void bind(Section& s);
+    void grow(Section& s);
     void print(Section& s);
     void place(Section& s);
     void openPage();
@@ -346,10 +382,88 @@ void Engine::place(Section& s) {
     }
 }
 
+namespace {
+
+// A section's geometry as designed (and as its format event left it), put
+// back after one printing of it, whatever growth or before-print changed.
+class DesignScope {
+public:
+    explicit DesignScope(Section& s) : s_(s), height_(s.height) {
+        for (const auto& c : s.controls()) {
+            Saved v{c.get(), c->top, c->height, 0, 0};
+            if (Line* l = c->as<Line>()) v.y1 = l->y1, v.y2 = l->y2;
+            saved_.push_back(v);
+        }
+    }
+    ~DesignScope() {
+        s_.height = height_;
+        for (const Saved& v : saved_) {
+            v.c->top = v.top;
+            v.c->height = v.height;
+            if (Line* l = v.c->as<Line>()) l->y1 = v.y1, l->y2 = v.y2;
+        }
+    }
+    DesignScope(const DesignScope&) = delete;
+    DesignScope& operator=(const DesignScope&) = delete;
+
+private:
+    struct Saved {
+        Control* c;
+        int top, height, y1, y2;
+    };
+    Section& s_;
+    int height_;
+    std::vector<Saved> saved_;
+};
+
+}  // namespace
+
+void Engine::grow(Section& s) {
+    struct Box {
+        Control* c;
+        int top, bottom;
+        int growth = 0, shift = 0;
+    };
+    std::vector<Box> boxes;
+    for (const auto& c : s.controls())
+        if (c->visible) boxes.push_back({c.get(), c->top, c->top + c->height});
+    std::stable_sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.top < b.top; });
+    bool changed = false;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        Box& b = boxes[i];
+        // Whatever ends above a control pushes it down by its own move and growth.
+        if (s.canGrow)
+            for (size_t j = 0; j < i; ++j)
+                if (boxes[j].bottom <= b.top) b.shift = std::max(b.shift, boxes[j].shift + boxes[j].growth);
+        const TextBox* t = b.c->as<TextBox>();
+        if (t && t->canGrow) {
+            b.growth = std::max(0, neededHeight(*t) - t->height);
+            // A fixed section lends a box only its free room below it.
+            if (!s.canGrow) b.growth = std::min(b.growth, std::max(0, s.height - b.bottom));
+        }
+        changed = changed || b.growth > 0 || b.shift > 0;
+    }
+    if (!changed) return;
+    // The section keeps the room below its lowest control, and holds all.
+    int designBottom = 0, bottom = 0, held = 0;
+    for (const Box& b : boxes) {
+        b.c->top += b.shift;
+        b.c->height += b.growth;
+        if (Line* l = b.c->as<Line>()) l->y1 += b.shift, l->y2 += b.shift;
+        const int now = b.bottom + b.shift + b.growth;
+        designBottom = std::max(designBottom, b.bottom);
+        bottom = std::max(bottom, now);
+        if (b.growth > 0 || b.shift > 0) held = std::max(held, now);
+    }
+    if (s.canGrow) s.height = std::max(s.height + std::max(0, bottom - designBottom), held);
+}
+
 void Engine::print(Section& s) {
     bind(s);
     if (s.onFormat) s.onFormat();
     if (!s.visible) return;
+    const DesignScope design(s);
+    grow(s);
     const bool body = s.kind() != SectionKind::PageHeader && s.kind() != SectionKind::PageFooter;
     // A section that does not fit goes to the next page, unless it is the
     // first on its page (it would fit on no page).
@@ -395,9 +509,13 @@ Document Engine::run() {
     bool have = fetch();
     doc_.pages.append(Page{});
     y_ = r_.margins.top;
-    print(r_.reportHeader());
-    print(r_.pageHeader());
+    // The report header opens the body of the first page: one taller than
+    // the page still starts there, and what follows it may go to the next.
     bodyTop_ = y_;
+    print(r_.reportHeader());
+    const bool headerPrinted = y_ > bodyTop_;
+    print(r_.pageHeader());
+    if (!headerPrinted) bodyTop_ = y_;
 
     const auto& groups = r_.groups();
     const size_t n = groups.size();

@@ -18,6 +18,7 @@
 #include <type_traits>
 #include <vector>
 
+class QFont;
 class QPainter;
 class QWidget;
 
@@ -78,6 +79,9 @@ public:
     QString outputFormat;  // "0.00", "#,##0.00", "dd/mm/yyyy h:mm"...
     Summary summary = Summary::None;
     QString summaryGroup;  // the group header's name; empty: the box's own group
+    // Grows downwards to hold its text, wrapped within its width; what lies
+    // below it in the section moves down by as much.
+    bool canGrow = false;
 
     // A bound box gets its value (and the text from it) before its section's
     // format event; setText overrides what prints.
@@ -124,6 +128,11 @@ public:
     int height = 0;  // twips
     bool visible = true;
     QString breakField;  // group header: a new group starts when this field's value changes
+    // Grows by as much as its lowest control moved down, and at least to hold
+    // the controls that grew or moved; in a fixed section a growing box only
+    // takes the free room below it and nothing moves. Growth holds for one
+    // printing of the section: the next starts from the design again.
+    bool canGrow = false;
 
     // Events: format before the section is laid out, beforePrint before it is placed.
     std::function<void()> onFormat;
@@ -258,6 +267,13 @@ T& Report::control(const QString& name) const {
 // format, dates and times through the date format; without a format the
 // system's short date and time and its general number form.
 QString formatValue(const QVariant& value, const QString& format);
+
+// The Qt font a text prints in: its pixel size is in twips, the unit the
+// engine lays out and paints in.
+QFont qtFont(const Font& font);
+// Flags and text as a text item is painted and measured.
+int textFlags(Qt::Alignment alignment, bool wordWrap);
+QString printedText(const QString& text);
 
 // Encodes data in the style: EAN-8 takes 7 digits (the check digit is added)
 // or 8, EAN-13 takes 12 or 13; other data gives an empty shape.

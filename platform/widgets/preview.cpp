@@ -1,5 +1,6 @@
 #include "platform/report/output_p.h"
 #include "platform/report/report.h"
+#include "platform/widgets/printjob.h"
 #include "platform/widgets/preview.h"
 #include "platform/widgets/qtdialogs.h"
 
@@ -9,6 +10,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -28,7 +30,7 @@ public:
 
         printer_->setFullPage(true);
         printer_->setDocName(windowTitle());
-        printer_->setPageLayout(detail::pageLayoutFor(doc_));
+        fitPaper();
 
         preview_ = new QPrintPreviewWidget(printer_.get(), this);
         preview_->setObjectName(QStringLiteral("preview"));
@@ -62,15 +64,29 @@ public:
     }
 
 private:
+    // The preview shows the paper the printer would print on.
+    void fitPaper() {
+        printer_->setPageLayout(detail::paperFor(QPrinterInfo(*printer_), doc_).layout);
+    }
+
     void paintOn(QPrinter& printer) {
         QPainter painter(&printer);
         detail::paintAll(painter, printer, doc_);
     }
 
+    // Printing from here has no caller to hand a failure to: the user is told.
     void printWithDialog() {
         QPrintDialog dialog(printer_.get(), this);
         if (platform::widgets::runModal(dialog) != QDialog::Accepted) return;
-        paintOn(*printer_);
+        try {
+            if (printer_->outputFormat() == QPrinter::PdfFormat)
+                writePdf(doc_, printer_->outputFileName());
+            else
+                detail::submitJob(QPrinterInfo(*printer_), doc_, printer_->copyCount());
+        } catch (const Error& e) {
+            platform::ui::msgBox(e.description());
+        }
+        fitPaper();
         preview_->updatePreview();
     }
 

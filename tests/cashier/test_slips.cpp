@@ -4,9 +4,13 @@
 #include "core/frontstate.h"
 #include "core/openrecordset.h"
 #include "core/program.h"
-#include "fixtures/program_folder.h"
+#include "fixtures/slip_shop.h"
 #include "platform/text/numfmt.h"
+#include "support/pdf_probe.h"
 #include "support/scripted_dialogs.h"
+
+#include <QFontInfo>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -15,10 +19,6 @@ using namespace platform::report;
 namespace t = platform::text;
 
 namespace {
-
-const char* const kUsers = R"(
-INSERT INTO "user" (user_number, user_name) VALUES (5, 'Иванова'), (7, 'Петров');
-)";
 
 // Each control printed exactly once, with this text.
 void expectTexts(const Document& doc, std::initializer_list<std::pair<const char*, QString>> want) {
@@ -31,23 +31,11 @@ protected:
         t::setDecimalSeparator(u'.');
         t::setGroupSeparator(u',');
         t::setDateSeparator(u'.');
-        folder.installShippedWorkingDb();
-        folder.installBackOffice(kUsers);
-        local("delete from nakl; delete from list;"
-              "insert into nakl (nakl_number, point1_number, point2_number, date_utv, date_nakl, articl_number,"
-              " user_number, sum_rozn, fiscal_document) values (77, 0, 10, '2024-03-15', '2024-03-15', 1, 7, 0, 0)");
-        folder.openLocal();
-        folder.openMain();
     }
     void TearDown() override { t::resetSeparators(); }
 
-    void local(const QString& sql) { folder.exec("ShopTmp.mdb", sql); }
-    void addLine(const QString& name, double kol, double price) {
-        local(QString("insert into list (tovar_name, kol, cena_rozn, point_number) values ('%1', %2, %3, 1)")
-                  .arg(name)
-                  .arg(kol, 0, 'g', 15)
-                  .arg(price, 0, 'g', 15));
-    }
+    void local(const QString& sql) { shop.local(sql); }
+    void addLine(const QString& name, double kol, double price) { shop.addLine(name, kol, price); }
     // A slip of the open check as a posting prints it.
     static Document slipOf(int slipWidth, int leftMargin = 0) {
         auto slip = cashier::CreateSlipLayout(slipWidth);
@@ -56,7 +44,7 @@ protected:
         return ReportRun(*slip);
     }
 
-    ProgramFolder folder;
+    SlipShop shop;
     ScriptedDialogs dialogs;  // a slip shows nothing
     ClockScope clock{QDateTime(QDate(2024, 3, 15), QTime(9, 7, 5))};
 };
@@ -90,6 +78,69 @@ TEST_F(Slips, WideSlipGroupsThousandsInLinesButNotInTheTotal) {
                             {"Label10", "Сумма"}, {"Field1", "Телевизор"}, {"Field4", "1"}, {"Field5", "1,234.50"},
                             {"Field6", "1,234.50"}, {"Label5", "Сумма"}, {"Field7", "1234.50"},
                             {"Label6", "Кассир"}, {"Label11", "Нефискальный чек"}});
+}
+
+// A name too long for its box wraps within it, onto as many rows as it
+// needs; the line's section grows by as much, and what follows moves down.
+TEST_F(Slips, LongGoodsNameWrapsWithinItsBoxAndItsLineGrows) {
+    struct {
+        int width;
+        const char* name;
+        int detail;                       // the section's design height
+        std::vector<const char*> below;   // move down with the name's growth
+        std::vector<const char*> beside;  // stay on the line's first row
+    } cases[] = {
+        {2, "Яблоки голден отборные импортные", 210, {}, {"Field4", "Field5", "Field6"}},
+        {0, "Яблоки голден отборные импортные, фасованные в ящики", 750, {"Field4", "Label3", "Field5", "Line1"},
+         {"Field6", "Label4"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        local("delete from list");
+        addLine(c.name, 1, 10);
+        addLine("Хлеб", 1, 5);
+        const Document doc = slipOf(c.width);
+        const Document plain = [&] {
+            local("update list set tovar_name = 'Хлеб'");
+            return slipOf(c.width);
+        }();
+        const Item* name = doc.item("Field1");
+        const Item* designed = plain.item("Field1");
+        ASSERT_TRUE(name && designed);
+        const int growth = name->rect.height() - designed->rect.height();
+        EXPECT_GT(growth, 0);
+        EXPECT_EQ(name->rect.topLeft(), designed->rect.topLeft());
+        EXPECT_EQ(name->rect.width(), designed->rect.width());
+        for (const char* control : c.below)
+            EXPECT_EQ(doc.item(control)->rect, plain.item(control)->rect.translated(0, growth)) << control;
+        for (const char* control : c.beside)
+            EXPECT_EQ(doc.item(control)->rect.top(), name->rect.top()) << control;
+        // The next line starts from the design again; the footer and the roll move down.
+        const int lineTop = name->rect.top();
+        const int grownDetail = doc.item("Field1", 1)->rect.top() - lineTop;
+        EXPECT_EQ(grownDetail, c.detail + growth);  // the room below the lowest control stays
+        EXPECT_EQ(doc.item("Field1", 1)->rect.height(), designed->rect.height());
+        EXPECT_EQ(doc.item("Field7")->rect.top(), plain.item("Field7")->rect.top() + grownDetail - c.detail);
+        EXPECT_EQ(doc.pageSize.height(), plain.pageSize.height() + grownDetail - c.detail);
+        if (c.width == 2) {  // every box of the line takes the grown height
+            EXPECT_EQ(doc.item("Field6")->rect.height(), grownDetail);
+        }
+
+        // On paper: every word of the name, on two rows or more, inside its box.
+        const QString pdf = shop.folder.path("slip.pdf");
+        writePdf(doc, pdf);
+        const QRectF box(name->rect.x() / 20.0, name->rect.y() / 20.0, name->rect.width() / 20.0,
+                         name->rect.height() / 20.0);
+        QStringList printed;
+        QSet<int> rows;
+        for (const PdfWord& w : pdfWords(pdf))
+            if (box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(w.box)) {
+                printed << w.text;
+                rows << qRound(w.box.top());
+            }
+        EXPECT_EQ(printed.join(' '), c.name);
+        EXPECT_GE(rows.size(), 2);
+    }
 }
 
 TEST_F(Slips, FirmNameAndAddressComeFromTheSettingsOrPrintEmpty) {
@@ -193,6 +244,10 @@ TEST_F(Slips, ControlsSitWhereDesignedInTheirFonts) {
         EXPECT_EQ(it->font.name, "Arial");
         EXPECT_EQ(it->font.size, c.points);
         EXPECT_EQ(it->font.bold, c.bold);
+        // Arial prints in its metric twin, installed by scripts/install-deps.sh.
+        const QFontInfo face(qtFont(it->font));
+        EXPECT_EQ(face.family().toStdString(), "Liberation Sans");
+        EXPECT_EQ(face.bold(), c.bold);
         EXPECT_EQ(it->alignment, c.alignment);
     }
 

@@ -4,10 +4,12 @@
 #include "platform/text/numfmt.h"
 
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "fixtures/program_folder.h"
+#include "support/pdf_probe.h"
 
 using namespace platform::report;
 using platform::Error;
@@ -275,17 +277,23 @@ TEST_F(ReportTest, FormatEventsChangeHeightsVisibilityAndControlsWalked) {
     EXPECT_EQ(doc.item("kind", 2)->rect.top(), top + 600);
 }
 
-TEST_F(ReportTest, LongReportsBreakIntoPagesWithHeadersAndFooters) {
-    Report r("List");
-    r.sql = "select * from nums order by n";
-    r.reportHeader().height = 500;
+// A list of numbers under a title (the report header) and a page header
+// of the given heights, with a page footer.
+void listLayout(Report& r, const char* sql, int titleHeight, int headHeight) {
+    r.sql = sql;
+    r.reportHeader().height = titleHeight;
     r.reportHeader().addLabel("title", {0, 0, 5000, 500}, "Перечень");
-    r.pageHeader().height = 300;
-    r.pageHeader().addLabel("head", {0, 0, 5000, 300}, "Клавиша");
+    r.pageHeader().height = headHeight;
+    if (headHeight > 0) r.pageHeader().addLabel("head", {0, 0, 5000, headHeight}, "Клавиша");
     r.pageFooter().height = 300;
     r.pageFooter().addLabel("foot", {0, 0, 5000, 300}, "-");
     r.detail().height = 400;
     r.detail().addTextBox("n", {0, 0, 1000, 400}, "n");
+}
+
+TEST_F(ReportTest, LongReportsBreakIntoPagesWithHeadersAndFooters) {
+    Report r("List");
+    listLayout(r, "select * from nums order by n", 500, 300);
     ReportBindConnection(r, conn);
     Document doc = ReportRun(r);
 
@@ -313,6 +321,117 @@ TEST_F(ReportTest, LongReportsBreakIntoPagesWithHeadersAndFooters) {
         EXPECT_EQ(details, p == 0 ? firstPageRows : 60 - firstPageRows);
     }
     EXPECT_EQ(doc.texts("n").last(), "60");
+}
+
+TEST_F(ReportTest, ReportHeaderTallerThanTheRestOfTheFirstPageStartsOnIt) {
+    Report r("Tall");
+    // The page holds 16838 - 2 * 1440 - 300 below its top margin.
+    listLayout(r, "select * from nums where n <= 3 order by n", 15000, 0);
+    ReportBindConnection(r, conn);
+    Document doc = ReportRun(r);
+
+    ASSERT_EQ(doc.pages.size(), 2);
+    const auto onPage = [&](int p, const QString& name) {
+        QStringList found;
+        for (const Item& it : doc.pages[p].items)
+            if (it.name == name) found << it.text;
+        return found;
+    };
+    EXPECT_EQ(onPage(0, "title"), QStringList{"Перечень"});
+    EXPECT_EQ(doc.item("title")->rect.top(), 1440);
+    EXPECT_EQ(onPage(0, "n"), QStringList());  // no room left after the header
+    EXPECT_EQ(onPage(1, "n"), QStringList({"1", "2", "3"}));
+    EXPECT_EQ(doc.items("foot").size(), 2);
+}
+
+// Detail rows whose name box may grow: a price beside it, a note and a rule below.
+class Rows : public Report {
+public:
+    explicit Rows(QStringList names) : Report("Rows"), names_(std::move(names)) {
+        continuous = true;
+        paperSize = QSize(4000, 0);
+        margins = {0, 0, 0, 0};
+        detail().height = 600;
+        detail().addTextBox("name", {0, 0, 1500, 200}, "name")->font.size = 8;
+        detail().addTextBox("price", {1600, 0, 800, 200}, "price");
+        detail().addLabel("note", {0, 250, 1500, 200}, "примечание");
+        detail().addLine("rule", 0, 500, 2400, 500);
+        detail().onBeforePrint = [this] { heights << detail().height; };
+        reportFooter().height = 300;
+        reportFooter().addLabel("end", {0, 0, 1000, 300}, "конец");
+    }
+    QList<int> heights;  // of the detail, as its before-print event sees it
+
+protected:
+    void dataInitialize() override {
+        addField("name");
+        addField("price");
+    }
+    void fetchData(bool& eof) override {
+        if (n_ == names_.size()) return;
+        setField("name", names_[n_++]);
+        setField("price", 1);
+        eof = false;
+    }
+
+private:
+    QStringList names_;
+    int n_ = 0;
+};
+
+TEST_F(ReportTest, GrowingBoxesAndSectionsHoldTheirTextAndPushWhatFollows) {
+    const QString longName = "Очень длинное название товара, которое не помещается в одну строку";
+    struct {
+        const char* what;
+        bool sectionGrows, boxGrows;
+        QString name;
+        bool grows, pushes;
+    } cases[] = {
+        {"both grow", true, true, longName, true, true},
+        {"a fixed section lends its free room", false, true, longName, true, false},
+        {"a fixed box stays", true, false, longName, false, false},
+        {"a short text needs no more", true, true, "Хлеб", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rows r({c.name, "Хлеб"});
+        r.detail().canGrow = c.sectionGrows;
+        r.control<TextBox>("name").canGrow = c.boxGrows;
+        const Document doc = ReportRun(r);
+        const Item* name = doc.item("name");
+        const int growth = name->rect.height() - 200;
+        EXPECT_EQ(growth > 0, c.grows);
+        if (!c.sectionGrows) {
+            EXPECT_EQ(name->rect.height(), 600);  // down to the section's bottom, no further
+        }
+        const int push = c.pushes ? growth : 0;
+        EXPECT_EQ(doc.item("price")->rect, QRect(1600, 0, 800, 200));
+        EXPECT_EQ(doc.item("note")->rect, QRect(0, 250 + push, 1500, 200));
+        EXPECT_EQ(doc.item("rule")->line, QLine(0, 500 + push, 2400, 500 + push));
+        EXPECT_EQ(r.heights, QList<int>({600 + push, 600}));
+        // The next row starts from the design again.
+        EXPECT_EQ(doc.item("name", 1)->rect, QRect(0, 600 + push, 1500, 200));
+        EXPECT_EQ(doc.item("end")->rect.top(), 1200 + push);
+        EXPECT_EQ(doc.pageSize.height(), 1500 + push);
+        EXPECT_EQ(r.detail().height, 600);
+        EXPECT_EQ(r.control("name").height, 200);
+
+        if (c.what == std::string("both grow")) {
+            // Wrapped within the box's width, every word printed inside it.
+            const QString pdf = dir.filePath("rows.pdf");
+            writePdf(doc, pdf);
+            const QRectF box(0, 0, 1500 / 20.0, name->rect.height() / 20.0);
+            QStringList inside;
+            QSet<int> rows;
+            for (const testsupport::PdfWord& w : testsupport::pdfWords(pdf))
+                if (box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(w.box)) {
+                    inside << w.text;
+                    rows << qRound(w.box.top());
+                }
+            EXPECT_EQ(inside.join(' '), longName);
+            EXPECT_GE(rows.size(), 3);
+        }
+    }
 }
 
 TEST_F(ReportTest, BarcodesAreEncodedByStyleAndPlaced) {

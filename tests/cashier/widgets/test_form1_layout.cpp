@@ -9,6 +9,7 @@
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -139,6 +140,9 @@ TEST_F(Form1Layout, CaptionsAndFonts) {
     EXPECT_EQ(form->skidka->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
 
     EXPECT_EQ(form->RedSumma->font().family(), "Arial");
+    // The faces these resolve to are installed by scripts/install-deps.sh.
+    EXPECT_EQ(QFontInfo(form->font()).family().toStdString(), "DejaVu Sans");
+    EXPECT_EQ(QFontInfo(form->RedSumma->font()).family().toStdString(), "Liberation Sans");
     EXPECT_DOUBLE_EQ(form->RedSumma->font().pointSizeF(), 50);
     EXPECT_EQ(form->RedSumma->palette().color(QPalette::WindowText), QColor(125, 0, 0));
     EXPECT_EQ(form->RedSumma->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);

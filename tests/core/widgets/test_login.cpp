@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,6 +87,8 @@ TEST_F(Login, ControlsAndPlaces) {
     EXPECT_EQ(w->txtPassword->displayText(), "****");
     EXPECT_EQ(w->Label1->palette().color(QPalette::WindowText), QColor(0, 0, 255));
     EXPECT_TRUE(w->Label1->font().underline());
+    // The face the captions were fitted in, installed by scripts/install-deps.sh.
+    EXPECT_EQ(QFontInfo(w->font()).family().toStdString(), "Liberation Sans");
     EXPECT_EQ(w->Label1->cursor().shape(), Qt::WhatsThisCursor);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -114,6 +115,8 @@ TEST_F(DeskTopLayout, CaptionsAndFonts) {
     EXPECT_EQ(form->font().family(), "Franklin Gothic Medium");
     EXPECT_DOUBLE_EQ(form->font().pointSizeF(), 11.25);
     EXPECT_TRUE(form->font().italic());
+    // The narrow face the captions fit in, installed by scripts/install-deps.sh.
+    EXPECT_EQ(QFontInfo(form->font()).family().toStdString(), "DejaVu Sans Condensed");
 
     struct Caption {
         QWidget* w;
@@ -139,6 +142,9 @@ TEST_F(DeskTopLayout, CaptionsAndFonts) {
         EXPECT_EQ(text, c.text) << c.w->objectName().toStdString();
         EXPECT_DOUBLE_EQ(c.w->font().pointSizeF(), c.points) << c.w->objectName().toStdString();
         EXPECT_EQ(c.w->font().italic(), c.italic) << c.w->objectName().toStdString();
+        const QFontInfo face(c.w->font());
+        EXPECT_EQ(face.family().toStdString(), "DejaVu Sans Condensed") << c.w->objectName().toStdString();
+        EXPECT_EQ(face.italic(), c.italic) << c.w->objectName().toStdString();
     }
     EXPECT_EQ(form->VSFlexGrid->rowCount(), 2);
     EXPECT_EQ(form->VSFlexGrid->columnCount(), 1);
