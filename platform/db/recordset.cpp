@@ -1,12 +1,21 @@
 #include "platform/db/recordset.h"
 
+#include "platform/db/values.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTime>
-#include <sqlite3.h>
+#include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace platform::db {
+
+using detail::Cell;
+using detail::Kind;
+using detail::Raw;
+using detail::noCurrentRecord;
 
 namespace {
 
@@ -21,192 +30,147 @@ Error rowNotLocated() {
                  QStringLiteral("Не удается найти строку для обновления. Возможно, значения были изменены."));
 }
 
-struct Row {
-    std::vector<QVariant> v;
-    std::vector<QVariant> raw;  // stored values, kept only to find a keyless row again
-    qint64 rowid = -1;          // a keyless row's rowid, once found or inserted
-    bool deleted = false;
+// The snapshot's rows: `stride` cells a row, in blocks that never move
+// once full, so the store grows without copying what it holds and with at
+// most one block to spare; text and bytes in chunks beside them.
+class RowStore {
+public:
+    struct RowCells {
+        Kind* kinds;
+        std::uint64_t* bits;
+    };
+
+    explicit RowStore(int stride = 0) : stride_(stride) {}
+
+    int size() const { return rows_; }
+
+    // A new row; the caller fills every cell.
+    RowCells append() {
+        const int in = rows_ & kMask;
+        if (in == 0 && static_cast<size_t>(rows_ >> kShift) == blocks_.size())
+            blocks_.push_back(Block(stride_, blocks_.empty() ? kFirstRows : kBlockRows));
+        Block& b = blocks_.back();
+        if (in == b.capacity) b.grow(stride_, b.capacity * 2);
+        deleted_.push_back(false);
+        ++rows_;
+        const size_t at = static_cast<size_t>(in) * stride_;
+        return {b.kinds.get() + at, b.bits.get() + at};
+    }
+    int appendNull() {
+        RowCells r = append();
+        std::fill_n(r.kinds, stride_, Kind::Null);
+        std::fill_n(r.bits, stride_, 0);
+        return rows_ - 1;
+    }
+
+    Cell get(int row, int col) const {
+        const Block& b = blocks_[row >> kShift];
+        const size_t at = static_cast<size_t>(row & kMask) * stride_ + col;
+        return Cell{b.kinds[at], b.bits[at]};
+    }
+    void set(int row, int col, Cell c) {
+        Block& b = blocks_[row >> kShift];
+        const size_t at = static_cast<size_t>(row & kMask) * stride_ + col;
+        b.kinds[at] = c.kind;
+        b.bits[at] = c.bits;
+    }
+
+    bool deleted(int row) const { return deleted_[row]; }
+    void setDeleted(int row) { deleted_[row] = true; }
+
+    // Keeps a copy of text or bytes after its length; the cell's bits.
+    std::uint64_t keep(const char* p, int n) {
+        if (!p) return 0;  // no bytes at all, as the engine gives an empty blob
+        const size_t need = sizeof(std::uint32_t) + static_cast<size_t>(n);
+        char* at;
+        if (need > kChunkBytes / 4) {
+            chunks_.push_back(std::make_unique_for_overwrite<char[]>(need));
+            at = chunks_.back().get();
+        } else {
+            if (need > left_) {
+                chunkBytes_ = std::max(need, std::min(kChunkBytes, chunkBytes_ * 2));
+                chunks_.push_back(std::make_unique_for_overwrite<char[]>(chunkBytes_));
+                free_ = chunks_.back().get();
+                left_ = chunkBytes_;
+            }
+            at = free_;
+            free_ += need;
+            left_ -= need;
+        }
+        const auto len = static_cast<std::uint32_t>(n);
+        std::memcpy(at, &len, sizeof len);
+        std::memcpy(at + sizeof len, p, static_cast<size_t>(n));
+        return reinterpret_cast<std::uintptr_t>(at);
+    }
+    static Raw kept(int type, std::uint64_t bits) {
+        Raw r;
+        r.type = type;
+        if (!bits) return r;
+        const char* at = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(bits));
+        std::uint32_t len;
+        std::memcpy(&len, at, sizeof len);
+        r.p = at + sizeof len;
+        r.n = static_cast<int>(len);
+        return r;
+    }
+
+    // Values that no compact cell holds exactly (an edit may set any).
+    std::vector<QVariant> others;
+
+private:
+    static constexpr int kShift = 11;
+    static constexpr int kBlockRows = 1 << kShift;
+    static constexpr int kMask = kBlockRows - 1;
+    static constexpr int kFirstRows = 8;  // most snapshots hold a row or a few
+    static constexpr size_t kChunkBytes = 64 * 1024;
+
+    struct Block {
+        std::unique_ptr<Kind[]> kinds;
+        std::unique_ptr<std::uint64_t[]> bits;
+        int capacity = 0;
+
+        Block(int stride, int rows)
+            : kinds(std::make_unique_for_overwrite<Kind[]>(static_cast<size_t>(stride) * rows)),
+              bits(std::make_unique_for_overwrite<std::uint64_t[]>(static_cast<size_t>(stride) * rows)),
+              capacity(rows) {}
+        void grow(int stride, int rows) {
+            Block b(stride, rows);
+            const size_t used = static_cast<size_t>(stride) * capacity;
+            std::copy_n(kinds.get(), used, b.kinds.get());
+            std::copy_n(bits.get(), used, b.bits.get());
+            *this = std::move(b);
+        }
+    };
+
+    int stride_;
+    int rows_ = 0;
+    std::vector<Block> blocks_;
+    std::vector<bool> deleted_;
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    char* free_ = nullptr;
+    size_t left_ = 0;
+    size_t chunkBytes_ = 128;
 };
 
-int typeFromDecl(const char* decl) {
-    if (!decl) return FieldType::Empty;
-    QString d = QString::fromLatin1(decl).trimmed().toUpper();
-    int paren = d.indexOf(u'(');
-    if (paren >= 0) d = d.left(paren).trimmed();
-    if (d == "INTEGER" || d == "INT" || d == "LONG" || d == "COUNTER" || d == "AUTOINCREMENT" || d == "INT4")
-        return FieldType::Integer;
-    if (d == "SMALLINT" || d == "SHORT" || d == "INT2") return FieldType::SmallInt;
-    if (d == "BYTE" || d == "TINYINT") return FieldType::TinyInt;
-    if (d == "BIGINT" || d == "INT8") return FieldType::BigInt;
-    if (d == "DOUBLE" || d == "REAL" || d == "FLOAT" || d == "NUMERIC" || d == "DECIMAL" || d == "SINGLE")
-        return FieldType::Double;
-    if (d == "CURRENCY" || d == "MONEY") return FieldType::Currency;
-    if (d == "BIT" || d == "BOOLEAN" || d == "BOOL" || d == "YESNO" || d == "LOGICAL") return FieldType::Boolean;
-    if (d == "DATE" || d == "TIME" || d == "DATETIME" || d == "TIMESTAMP") return FieldType::Date;
-    if (d == "LONGTEXT" || d == "MEMO" || d == "NTEXT" || d == "CLOB") return FieldType::LongVarWChar;
-    return FieldType::VarWChar;
-}
-
-// The stored forms a date column may hold, parsed by hand: a shift's
-// snapshot holds hundreds of thousands of them. Works on UTF-16 text and,
-// to spare a string per value, on the engine's UTF-8 bytes.
-inline char16_t code(QChar c) { return c.unicode(); }
-inline char16_t code(char c) { return static_cast<unsigned char>(c); }
-
-template <class Ch>
-int digits(const Ch* p, int n) {
-    int v = 0;
-    for (int i = 0; i < n; ++i) {
-        char16_t c = code(p[i]);
-        if (c < u'0' || c > u'9') return -1;
-        v = v * 10 + (c - u'0');
+// A kept value in the engine's terms, as an expression column is typed from.
+Raw rawOf(Cell c) {
+    switch (c.kind) {
+    case Kind::Long: {
+        Raw r;
+        r.type = SQLITE_INTEGER;
+        r.i = static_cast<std::int64_t>(c.bits);
+        return r;
     }
-    return v;
-}
-
-template <class Ch>
-QDate dateAt(const Ch* p) {
-    if (code(p[4]) != u'-' || code(p[7]) != u'-') return {};
-    int y = digits(p, 4), m = digits(p + 5, 2), d = digits(p + 8, 2);
-    if (y < 0 || m < 0 || d < 0) return {};
-    return QDate(y, m, d);
-}
-
-template <class Ch>
-QTime timeAt(const Ch* p, int n) {
-    if (n != 5 && n != 8) return {};
-    if (code(p[2]) != u':' || (n == 8 && code(p[5]) != u':')) return {};
-    int h = digits(p, 2), mi = digits(p + 3, 2), se = n == 8 ? digits(p + 6, 2) : 0;
-    if (h < 0 || mi < 0 || se < 0) return {};
-    return QTime(h, mi, se);
-}
-
-// A date alone reads as a date-time in a column declared DATETIME.
-template <class Ch>
-QVariant parseDate(const Ch* p, int n, bool wantDateTime) {
-    if (n == 10) {
-        QDate d = dateAt(p);
-        if (d.isValid()) return wantDateTime ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant(d);
-    } else if ((n == 16 || n == 19) && (code(p[10]) == u' ' || code(p[10]) == u'T')) {
-        QDate d = dateAt(p);
-        QTime t = timeAt(p + 11, n - 11);
-        if (d.isValid() && t.isValid()) return QDateTime(d, t);
-    } else if (n == 5 || n == 8) {
-        QTime t = timeAt(p, n);
-        if (t.isValid()) return t;
+    case Kind::Double: {
+        Raw r;
+        r.type = SQLITE_FLOAT;
+        r.d = std::bit_cast<double>(c.bits);
+        return r;
     }
-    return QVariant();
-}
-
-QVariant parseDateText(const QString& s, bool wantDateTime) { return parseDate(s.constData(), s.size(), wantDateTime); }
-
-bool declaresDateTime(const char* decl) { return decl && QByteArray(decl).toUpper().startsWith("DATETIME"); }
-
-QVariant rawValue(sqlite3_stmt* st, int i) {
-    switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(st, i)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, i));
-    case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                          sqlite3_column_bytes(st, i)));
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
-    default: return QVariant();
+    case Kind::Text: return RowStore::kept(SQLITE_TEXT, c.bits);
+    case Kind::Blob: return RowStore::kept(SQLITE_BLOB, c.bits);
+    default: return Raw{};
     }
-}
-
-QVariant wholeValue(const QVariant& raw) {
-    if (raw.typeId() == QMetaType::LongLong) {
-        qlonglong n = raw.toLongLong();
-        if (n >= INT_MIN && n <= INT_MAX) return QVariant(static_cast<int>(n));
-        return raw;
-    }
-    return raw;
-}
-
-QVariant typed(const QVariant& raw, int type, bool wantDateTime) {
-    if (!raw.isValid() || raw.isNull()) return QVariant();
-    switch (type) {
-    case FieldType::Integer:
-    case FieldType::SmallInt:
-    case FieldType::TinyInt:
-    case FieldType::BigInt: return wholeValue(raw);
-    case FieldType::Double:
-    case FieldType::Currency:
-        if (raw.typeId() == QMetaType::LongLong || raw.typeId() == QMetaType::Double) return raw.toDouble();
-        return raw;
-    case FieldType::Boolean:
-        if (raw.typeId() == QMetaType::LongLong || raw.typeId() == QMetaType::Double) return raw.toDouble() != 0;
-        if (raw.typeId() == QMetaType::QString) {
-            QString s = raw.toString().trimmed().toLower();
-            if (s == "true") return true;
-            if (s == "false") return false;
-        }
-        return raw;
-    case FieldType::Date:
-        if (raw.typeId() == QMetaType::QString) {
-            QVariant d = parseDateText(raw.toString(), wantDateTime);
-            if (d.isValid()) return d;
-        }
-        return raw;
-    default:
-        if (raw.typeId() == QMetaType::LongLong) return wholeValue(raw);
-        return raw;
-    }
-}
-
-// The common stored forms typed without a detour through a raw value:
-// numbers into numeric and yes/no fields, date texts into date fields.
-// Invalid when the value needs the general path.
-QVariant fastTyped(sqlite3_stmt* st, int i, int type, bool wantDateTime) {
-    switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER:
-        switch (type) {
-        case FieldType::Integer:
-        case FieldType::SmallInt:
-        case FieldType::TinyInt:
-        case FieldType::BigInt: {
-            qlonglong n = sqlite3_column_int64(st, i);
-            return n >= INT_MIN && n <= INT_MAX ? QVariant(static_cast<int>(n)) : QVariant(n);
-        }
-        case FieldType::Double:
-        case FieldType::Currency: return QVariant(static_cast<double>(sqlite3_column_int64(st, i)));
-        case FieldType::Boolean: return QVariant(sqlite3_column_int64(st, i) != 0);
-        default: return QVariant();
-        }
-    case SQLITE_FLOAT:
-        switch (type) {
-        case FieldType::Double:
-        case FieldType::Currency: return QVariant(sqlite3_column_double(st, i));
-        case FieldType::Boolean: return QVariant(sqlite3_column_double(st, i) != 0);
-        default: return QVariant();
-        }
-    case SQLITE_TEXT:
-        if (type != FieldType::Date) return QVariant();
-        return parseDate(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i),
-                         wantDateTime);
-    default: return QVariant();
-    }
-}
-
-// An expression column has no declared type: the first value tells.
-int typeFromValues(const std::vector<Row>& rows, int col) {
-    for (const Row& r : rows) {
-        const QVariant& v = r.raw.empty() ? r.v[col] : r.raw[col];
-        if (!v.isValid() || v.isNull()) continue;
-        switch (v.typeId()) {
-        case QMetaType::LongLong: return FieldType::Integer;
-        case QMetaType::Double: return FieldType::Double;
-        case QMetaType::QByteArray: return FieldType::VarWChar;
-        default: return parseDateText(v.toString(), false).isValid() ? FieldType::Date : FieldType::VarWChar;
-        }
-    }
-    return FieldType::VarWChar;
-}
-
-Error noCurrentRecord() {
-    return Error(errnum::BOF_OR_EOF,
-                 QStringLiteral("Либо BOF, либо EOF имеют значение True, либо текущая запись была удалена."));
 }
 
 QString quoted(const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
@@ -218,13 +182,51 @@ struct Recordset::Data {
     Connection* conn = nullptr;
     QString sql;
     QVariantList params;
-    std::vector<FieldInfo> fields;
-    std::vector<bool> wantDateTime;  // declared DATETIME
+    detail::Columns columns;
     std::vector<bool> fromTable;  // the field is a column of `table`
     QString table;                // the one source table, when there is one
     int keyIndex = -1;            // the field that is the table's integer key
-    std::vector<Row> rows;
+    // A row of a table without a key is found again through its values as
+    // stored (cells width()..2*width()-1) and then its rowid (the last cell).
+    bool keepRaw = false;
+    RowStore rows;
     int live = 0;
+
+    int width() const { return columns.size(); }
+    int rowidCell() const { return 2 * width(); }
+
+    QVariant value(int row, int col) const {
+        Cell c = rows.get(row, col);
+        switch (c.kind) {
+        case Kind::Text: return detail::variantOf(c, RowStore::kept(SQLITE_TEXT, c.bits));
+        case Kind::Blob: return detail::variantOf(c, RowStore::kept(SQLITE_BLOB, c.bits));
+        case Kind::Variant: return rows.others[c.bits];
+        default: return detail::scalarVariant(c);
+        }
+    }
+    std::vector<QVariant> values(int row) const {
+        std::vector<QVariant> v(width());
+        for (int i = 0; i < width(); ++i) v[i] = value(row, i);
+        return v;
+    }
+    void store(int row, int col, const QVariant& v) {
+        if (auto c = detail::scalarCell(v)) return rows.set(row, col, *c);
+        if (v.typeId() == QMetaType::QString) {
+            QString s = v.toString();
+            if (!s.isNull() && s.isValidUtf16()) {
+                QByteArray u = s.toUtf8();
+                return rows.set(row, col, Cell{Kind::Text, rows.keep(u.constData(), static_cast<int>(u.size()))});
+            }
+        } else if (v.typeId() == QMetaType::QByteArray) {
+            QByteArray b = v.toByteArray();
+            if (!b.isNull()) return rows.set(row, col, Cell{Kind::Blob, rows.keep(b.constData(), static_cast<int>(b.size()))});
+        }
+        rows.others.push_back(v);
+        rows.set(row, col, Cell{Kind::Variant, rows.others.size() - 1});
+    }
+    void store(int row, const std::vector<QVariant>& v) {
+        for (int i = 0; i < width(); ++i) store(row, i, v[i]);
+    }
 };
 
 Recordset::Recordset() : d_(std::make_shared<Data>()) {}
@@ -245,86 +247,90 @@ int Recordset::cursorType() const { return cursorType_; }
 int Recordset::cursorLocation() const { return cursorLocation_; }
 int Recordset::lockType() const { return lockType_; }
 
+// Every read of a snapshot's rows comes through here.
 void Recordset::open(const QString& sql, Connection& conn, const QVariantList& params) {
-    if (d_->open) throw Error(errnum::OBJECT_CLOSED, QStringLiteral("Операция не допускается, если объект открыт."));
-    conn.beginOperation();
-    sqlite3* db = conn.handle();
-    sqlite3_stmt* st = conn.prepare(sql, params);
-    if (!st) conn.fail(errnum::DB_E_ERRORSINCOMMAND, QStringLiteral("Пустой запрос."));
-    struct Finalizer {
-        sqlite3_stmt* s;
-        ~Finalizer() { sqlite3_finalize(s); }
-    } fin{st};
+    if (d_->open) throw detail::objectOpen();
+    detail::Statement st = detail::prepareQuery(conn, sql, params);
 
     auto data = std::make_shared<Data>();
-    int n = sqlite3_column_count(st);
+    data->columns = detail::describeColumns(st.get());
+    const int n = data->width();
     QString table;
     bool single = true;
-    for (int i = 0; i < n; ++i) {
-        FieldInfo f;
-        f.name = QString::fromUtf8(sqlite3_column_name(st, i));
-        const char* decl = sqlite3_column_decltype(st, i);
-        f.type = typeFromDecl(decl);
-        if (const char* t = sqlite3_column_table_name(st, i)) {
-            f.table = QString::fromUtf8(t);
-            f.column = QString::fromUtf8(sqlite3_column_origin_name(st, i));
-            if (table.isEmpty()) table = f.table;
-            else if (table.compare(f.table, Qt::CaseInsensitive) != 0) single = false;
-        }
-        data->fields.push_back(f);
-        data->wantDateTime.push_back(declaresDateTime(decl));
+    for (const detail::Column& c : data->columns.list) {
+        if (c.info.table.isEmpty()) continue;
+        if (table.isEmpty()) table = c.info.table;
+        else if (table.compare(c.info.table, Qt::CaseInsensitive) != 0) single = false;
     }
     if (single && !table.isEmpty()) {
         data->table = table;
         QByteArray tb = table.toUtf8();
         for (int i = 0; i < n; ++i) {
-            bool mine = !data->fields[i].table.isEmpty();
+            const FieldInfo& f = data->columns.list[i].info;
+            bool mine = !f.table.isEmpty();
             data->fromTable.push_back(mine);
             if (!mine || data->keyIndex >= 0) continue;
             const char* type = nullptr;
             int notNull = 0, pk = 0, autoinc = 0;
-            QByteArray col = data->fields[i].column.toUtf8();
-            if (sqlite3_table_column_metadata(db, nullptr, tb.constData(), col.constData(), &type, nullptr, &notNull,
-                                              &pk, &autoinc) == SQLITE_OK &&
+            QByteArray col = f.column.toUtf8();
+            if (sqlite3_table_column_metadata(conn.handle(), nullptr, tb.constData(), col.constData(), &type, nullptr,
+                                              &notNull, &pk, &autoinc) == SQLITE_OK &&
                 pk && type && QByteArray(type).toUpper() == "INTEGER")
                 data->keyIndex = i;
         }
     } else {
         data->fromTable.assign(n, false);
     }
-    bool keepRaw = !data->table.isEmpty() && data->keyIndex < 0;
+    const bool keepRaw = data->keepRaw = !data->table.isEmpty() && data->keyIndex < 0;
 
-    // Values are typed as they are read; a date stored as text is parsed
-    // straight from the engine's bytes. Expression columns wait for their values.
+    // Values are typed as they are read, straight from the engine's bytes;
+    // expression columns are kept as stored until their values tell the type.
+    RowStore& rows = data->rows = RowStore(keepRaw ? 2 * n + 1 : n);
     std::vector<int> types(n);
-    for (int i = 0; i < n; ++i) types[i] = data->fields[i].type;
+    std::vector<char> wantDateTime(n);
+    for (int i = 0; i < n; ++i) {
+        types[i] = data->columns.list[i].info.type;
+        wantDateTime[i] = data->columns.list[i].wantDateTime;
+    }
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        Row r;
-        r.v.reserve(n);
-        if (keepRaw) r.raw.reserve(n);
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        RowStore::RowCells r = rows.append();
         for (int i = 0; i < n; ++i) {
-            if (!keepRaw) {
-                QVariant v = fastTyped(st, i, types[i], data->wantDateTime[i]);
-                if (v.isValid()) {
-                    r.v.push_back(std::move(v));
-                    continue;
-                }
-            }
-            QVariant raw = rawValue(st, i);
-            if (keepRaw) r.raw.push_back(raw);
-            r.v.push_back(types[i] == FieldType::Empty ? std::move(raw) : typed(raw, types[i], data->wantDateTime[i]));
+            const Raw raw = detail::rawAt(st.get(), i);
+            Cell c = detail::typedCell(raw, types[i], wantDateTime[i]);
+            if (c.kind == Kind::Text || c.kind == Kind::Blob) c.bits = rows.keep(raw.p, raw.n);
+            r.kinds[i] = c.kind;
+            r.bits[i] = c.bits;
+            if (!keepRaw) continue;
+            Cell s = detail::typedCell(raw, FieldType::Empty, false);
+            if (s.kind == Kind::Text || s.kind == Kind::Blob) s.bits = s.kind == c.kind ? c.bits : rows.keep(raw.p, raw.n);
+            r.kinds[n + i] = s.kind;
+            r.bits[n + i] = s.bits;
         }
-        data->rows.push_back(std::move(r));
+        if (keepRaw) {
+            r.kinds[2 * n] = Kind::Null;
+            r.bits[2 * n] = 0;
+        }
     }
     if (rc != SQLITE_DONE) conn.failFromEngine();
 
     for (int i = 0; i < n; ++i) {
         if (types[i] != FieldType::Empty) continue;
-        data->fields[i].type = typeFromValues(data->rows, i);
-        for (Row& r : data->rows) r.v[i] = typed(r.v[i], data->fields[i].type, false);
+        int type = FieldType::VarWChar;
+        for (int r = 0; r < rows.size(); ++r)
+            if (Cell c = rows.get(r, i); c.kind != Kind::Null) {
+                type = detail::typeFromValue(rawOf(c));
+                break;
+            }
+        data->columns.list[i].info.type = type;
+        for (int r = 0; r < rows.size(); ++r) {
+            Cell c = rows.get(r, i);
+            Cell t = detail::typedCell(rawOf(c), type, false);
+            if (t.kind == Kind::Text || t.kind == Kind::Blob) t.bits = c.bits;
+            rows.set(r, i, t);
+        }
     }
-    data->live = static_cast<int>(data->rows.size());
+    data->live = rows.size();
     data->conn = &conn;
     data->sql = sql;
     data->params = params;
@@ -354,13 +360,13 @@ void Recordset::requery() {
 }
 
 void Recordset::requireOpen() const {
-    if (!d_->open) throw Error(errnum::OBJECT_CLOSED, QStringLiteral("Операция не допускается, если объект закрыт."));
+    if (!d_->open) throw detail::objectClosed();
 }
 
 void Recordset::requireCurrent() const {
     requireOpen();
     if (editMode_ == EditMode::Add) return;
-    if (pos_ < 0 || pos_ >= static_cast<int>(d_->rows.size()) || d_->rows[pos_].deleted) throw noCurrentRecord();
+    if (pos_ < 0 || pos_ >= d_->rows.size() || d_->rows.deleted(pos_)) throw noCurrentRecord();
 }
 
 bool Recordset::bof() const {
@@ -370,7 +376,7 @@ bool Recordset::bof() const {
 
 bool Recordset::eof() const {
     requireOpen();
-    return d_->live == 0 || pos_ >= static_cast<int>(d_->rows.size());
+    return d_->live == 0 || pos_ >= d_->rows.size();
 }
 
 int Recordset::recordCount() const {
@@ -379,8 +385,8 @@ int Recordset::recordCount() const {
 }
 
 void Recordset::skipDeleted(int step) {
-    const int n = static_cast<int>(d_->rows.size());
-    while (pos_ >= 0 && pos_ < n && d_->rows[pos_].deleted) pos_ += step;
+    const int n = d_->rows.size();
+    while (pos_ >= 0 && pos_ < n && d_->rows.deleted(pos_)) pos_ += step;
 }
 
 void Recordset::moveFirst() {
@@ -393,9 +399,9 @@ void Recordset::moveFirst() {
 void Recordset::moveLast() {
     requireOpen();
     if (editMode_ != EditMode::None) update();
-    pos_ = static_cast<int>(d_->rows.size()) - 1;
+    pos_ = d_->rows.size() - 1;
     skipDeleted(-1);
-    if (pos_ < 0) pos_ = static_cast<int>(d_->rows.size());
+    if (pos_ < 0) pos_ = d_->rows.size();
 }
 
 // Moving on from a deleted row is allowed (delete, move next, test EOF);
@@ -403,7 +409,7 @@ void Recordset::moveLast() {
 void Recordset::moveNext() {
     requireOpen();
     if (editMode_ != EditMode::None) update();
-    if (pos_ >= static_cast<int>(d_->rows.size())) throw noCurrentRecord();
+    if (pos_ >= d_->rows.size()) throw noCurrentRecord();
     ++pos_;
     skipDeleted(1);
 }
@@ -411,77 +417,59 @@ void Recordset::moveNext() {
 void Recordset::movePrevious() {
     requireOpen();
     if (editMode_ != EditMode::None) update();
-    if (pos_ < 0 || d_->rows.empty()) throw noCurrentRecord();
+    if (pos_ < 0 || d_->rows.size() == 0) throw noCurrentRecord();
     --pos_;
     skipDeleted(-1);
 }
 
-int Recordset::fieldIndex(const QString& name) const {
-    const auto& f = d_->fields;
-    for (size_t i = 0; i < f.size(); ++i)
-        if (f[i].name == name) return static_cast<int>(i);
-    for (size_t i = 0; i < f.size(); ++i)
-        if (f[i].name.compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
-    return -1;
-}
-
 int Recordset::fieldCount() const {
     requireOpen();
-    return static_cast<int>(d_->fields.size());
+    return d_->width();
 }
 
 QStringList Recordset::fieldNames() const {
     requireOpen();
-    QStringList names;
-    for (const FieldInfo& f : d_->fields) names << f.name;
-    return names;
+    return d_->columns.names();
 }
 
-bool Recordset::hasField(const QString& name) const { return d_->open && fieldIndex(name) >= 0; }
+bool Recordset::hasField(const QString& name) const { return d_->open && d_->columns.indexOf(name) >= 0; }
 
 FieldInfo Recordset::fieldInfo(const QString& name) const {
     requireOpen();
-    int i = fieldIndex(name);
-    if (i < 0) throw Error(errnum::ITEM_NOT_FOUND, QStringLiteral("Элемент не найден в коллекции: %1").arg(name));
-    return d_->fields[i];
+    return d_->columns.list[d_->columns.require(name)].info;
 }
 
 FieldInfo Recordset::fieldInfo(int index) const {
     requireOpen();
-    if (index < 0 || index >= static_cast<int>(d_->fields.size()))
-        throw Error(errnum::ITEM_NOT_FOUND, QStringLiteral("Элемент не найден в коллекции: %1").arg(index));
-    return d_->fields[index];
+    return d_->columns.at(index).info;
 }
 
 QVariant Recordset::value(int index) const {
-    fieldInfo(index);
+    requireOpen();
+    d_->columns.at(index);
     if (editMode_ != EditMode::None) return editBuffer_[index];
     requireCurrent();
-    return d_->rows[pos_].v[index];
+    return d_->value(pos_, index);
 }
 
 QVariant Recordset::value(const QString& name) const {
     requireOpen();
-    int i = fieldIndex(name);
-    if (i < 0) throw Error(errnum::ITEM_NOT_FOUND, QStringLiteral("Элемент не найден в коллекции: %1").arg(name));
-    return value(i);
+    return value(d_->columns.require(name));
 }
 
 void Recordset::setValue(const QString& name, const QVariant& v) {
     requireOpen();
-    int i = fieldIndex(name);
-    if (i < 0) throw Error(errnum::ITEM_NOT_FOUND, QStringLiteral("Элемент не найден в коллекции: %1").arg(name));
+    int i = d_->columns.require(name);
     if (editMode_ == EditMode::None) {
         requireCurrent();
-        editBuffer_ = d_->rows[pos_].v;
-        dirty_.assign(d_->fields.size(), false);
+        editBuffer_ = d_->values(pos_);
+        dirty_.assign(d_->width(), false);
         editMode_ = EditMode::InProgress;
     }
     // Keep the field's own type, so that a read back looks as a fresh read would.
-    QVariant stored = toStored(v);
-    editBuffer_[i] = typed(stored.typeId() == QMetaType::Int ? QVariant(stored.toLongLong()) : stored,
-                           d_->fields[i].type, d_->wantDateTime[i]);
-    if (d_->fields[i].type == FieldType::Date) editBuffer_[i] = v.isNull() ? QVariant() : v;
+    const detail::Column& c = d_->columns.list[i];
+    if (c.info.type == FieldType::Date) editBuffer_[i] = v.isNull() ? QVariant() : v;
+    else editBuffer_[i] = detail::typedVariant(toStored(v), c.info.type, c.wantDateTime);
     dirty_[i] = true;
 }
 
@@ -492,8 +480,8 @@ void Recordset::addNew() {
     if (editMode_ != EditMode::None) update();
     if (d_->table.isEmpty())
         throw noKeyInfo();
-    editBuffer_.assign(d_->fields.size(), QVariant());
-    dirty_.assign(d_->fields.size(), false);
+    editBuffer_.assign(d_->width(), QVariant());
+    dirty_.assign(d_->width(), false);
     editMode_ = EditMode::Add;
 }
 
@@ -511,63 +499,68 @@ void Recordset::update() {
     editBuffer_.clear();
 }
 
+// Every change a snapshot makes to its table goes through here.
+int Recordset::write(const QString& sql, const QVariantList& params) { return d_->conn->execute(sql, params); }
+
 void Recordset::insertRow() {
     Data& d = *d_;
     if (d.table.isEmpty())
         throw noKeyInfo();
+    const auto& f = d.columns.list;
     QStringList cols, marks;
     QVariantList vals;
-    for (size_t i = 0; i < d.fields.size(); ++i) {
+    for (int i = 0; i < d.width(); ++i) {
         if (!dirty_[i] || !d.fromTable[i]) continue;
-        cols << quoted(d.fields[i].column);
+        cols << quoted(f[i].info.column);
         marks << QStringLiteral("?");
         vals << editBuffer_[i];
     }
     QString sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(d.table))
                                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                        .arg(quoted(d.table), cols.join(u','), marks.join(u','));
-    d.conn->execute(sql, vals);
+    write(sql, vals);
     qint64 rowid = d.conn->lastInsertId();
 
     // Read the new row back so that the key and the column defaults show.
-    Row r;
-    r.v = editBuffer_;
+    std::vector<QVariant> v = editBuffer_;
     QStringList sel;
     std::vector<int> idx;
-    for (size_t i = 0; i < d.fields.size(); ++i)
+    for (int i = 0; i < d.width(); ++i)
         if (d.fromTable[i]) {
-            sel << quoted(d.fields[i].column);
-            idx.push_back(static_cast<int>(i));
+            sel << quoted(f[i].info.column);
+            idx.push_back(i);
         }
     Recordset back;
     back.open(QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(sel.join(u','), quoted(d.table)), *d.conn, {rowid});
     if (!back.eof()) {
         // The same table's columns: the values come back typed as this snapshot's.
-        for (size_t k = 0; k < idx.size(); ++k) r.v[idx[k]] = back.value(static_cast<int>(k));
+        for (size_t k = 0; k < idx.size(); ++k) v[idx[k]] = back.value(static_cast<int>(k));
     }
-    if (d.keyIndex < 0) r.rowid = rowid;
-    d.rows.push_back(std::move(r));
+    int row = d.rows.appendNull();
+    d.store(row, v);
+    if (d.keepRaw) d.rows.set(row, d.rowidCell(), Cell{Kind::Long, static_cast<std::uint64_t>(rowid)});
     ++d.live;
-    pos_ = static_cast<int>(d.rows.size()) - 1;
+    pos_ = row;
 }
 
 // WHERE clause that finds the current row again: by its key or, in a table
 // without one, by the rowid that its original values lead to.
 QString Recordset::locateCurrent(QVariantList& params) const {
     Data& d = *d_;
-    Row& row = d.rows[pos_];
+    const auto& f = d.columns.list;
     if (d.keyIndex >= 0) {
-        params << row.v[d.keyIndex];
-        return quoted(d.fields[d.keyIndex].column) + QStringLiteral("=?");
+        params << d.value(pos_, d.keyIndex);
+        return quoted(f[d.keyIndex].info.column) + QStringLiteral("=?");
     }
-    if (row.rowid < 0) {
+    Cell rowid = d.rows.get(pos_, d.rowidCell());
+    if (rowid.kind == Kind::Null) {
         QStringList conds, cols;
         QVariantList vals;
-        for (size_t i = 0; i < d.fields.size(); ++i) {
-            if (!d.fromTable[i] || cols.contains(d.fields[i].column, Qt::CaseInsensitive)) continue;
-            cols << d.fields[i].column;
-            conds << quoted(d.fields[i].column) + QStringLiteral(" IS ?");
-            vals << row.raw[i];
+        for (int i = 0; i < d.width(); ++i) {
+            if (!d.fromTable[i] || cols.contains(f[i].info.column, Qt::CaseInsensitive)) continue;
+            cols << f[i].info.column;
+            conds << quoted(f[i].info.column) + QStringLiteral(" IS ?");
+            vals << d.value(pos_, d.width() + i);
         }
         Recordset probe;
         probe.open(QStringLiteral("SELECT rowid FROM %1 WHERE %2 LIMIT 2").arg(quoted(d.table), conds.join(" AND ")),
@@ -582,31 +575,30 @@ QString Recordset::locateCurrent(QVariantList& params) const {
             if (all.fieldCount() > cols.size())
                 throw noKeyInfo();
         }
-        row.rowid = probe.value(0).toLongLong();
+        rowid = Cell{Kind::Long, static_cast<std::uint64_t>(probe.value(0).toLongLong())};
+        d.rows.set(pos_, d.rowidCell(), rowid);
     }
-    params << row.rowid;
+    params << static_cast<qint64>(rowid.bits);
     return QStringLiteral("rowid=?");
 }
 
 void Recordset::updateRow() {
     Data& d = *d_;
-    Row& row = d.rows[pos_];
     QStringList sets;
     QVariantList params;
-    for (size_t i = 0; i < d.fields.size(); ++i) {
+    for (int i = 0; i < d.width(); ++i) {
         if (!dirty_[i] || !d.fromTable[i]) continue;
-        sets << quoted(d.fields[i].column) + QStringLiteral("=?");
+        sets << quoted(d.columns.list[i].info.column) + QStringLiteral("=?");
         params << editBuffer_[i];
     }
     if (!sets.isEmpty()) {
         if (d.table.isEmpty())
             throw noKeyInfo();
         QString where = locateCurrent(params);
-        if (d.conn->execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quoted(d.table), sets.join(u','), where),
-                            params) == 0)
+        if (write(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quoted(d.table), sets.join(u','), where), params) == 0)
             throw rowNotLocated();
     }
-    row.v = editBuffer_;
+    d.store(pos_, editBuffer_);
 }
 
 void Recordset::deleteCurrent() {
@@ -619,9 +611,9 @@ void Recordset::deleteCurrent() {
         throw noKeyInfo();
     QVariantList params;
     QString where = locateCurrent(params);
-    if (d.conn->execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(d.table), where), params) == 0)
+    if (write(QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(d.table), where), params) == 0)
         throw Error(kRowNotLocated, QStringLiteral("Не удается найти строку для удаления."));
-    d.rows[pos_].deleted = true;
+    d.rows.setDeleted(pos_);
     --d.live;
 }
 
@@ -632,7 +624,7 @@ int Recordset::bookmark() const {
 
 void Recordset::setBookmark(int b) {
     requireOpen();
-    if (b < 0 || b >= static_cast<int>(d_->rows.size()) || d_->rows[b].deleted)
+    if (b < 0 || b >= d_->rows.size() || d_->rows.deleted(b))
         throw Error(errnum::ARGUMENT_WRONG, QStringLiteral("Недопустимая закладка."));
     if (editMode_ != EditMode::None) update();
     pos_ = b;
@@ -659,8 +651,7 @@ bool Recordset::find(const QString& criteria, int skip) {
         QRegularExpression::CaseInsensitiveOption);
     auto m = re.match(criteria);
     if (!m.hasMatch()) throw Error(errnum::ARGUMENT_WRONG, QStringLiteral("Недопустимое условие поиска: %1").arg(criteria));
-    int col = fieldIndex(m.captured(1));
-    if (col < 0) throw Error(errnum::ITEM_NOT_FOUND, QStringLiteral("Элемент не найден в коллекции: %1").arg(m.captured(1)));
+    int col = d_->columns.require(m.captured(1));
     QString op = m.captured(2).toUpper();
     QString lit = m.captured(3);
     QVariant want;
@@ -706,13 +697,13 @@ bool Recordset::find(const QString& criteria, int skip) {
         return c >= 0;
     };
     if (editMode_ != EditMode::None) update();
-    const int n = static_cast<int>(d_->rows.size());
+    const int n = d_->rows.size();
     int i = pos_ < 0 ? 0 : pos_;
     for (int s = 0; s < skip && i < n; ++i)
-        if (!d_->rows[i].deleted) ++s;  // skips records, not deleted rows
+        if (!d_->rows.deleted(i)) ++s;  // skips records, not deleted rows
     for (; i < n; ++i) {
-        if (d_->rows[i].deleted) continue;
-        if (matches(d_->rows[i].v[col])) {
+        if (d_->rows.deleted(i)) continue;
+        if (matches(d_->value(i, col))) {
             pos_ = i;
             return true;
         }

@@ -1,7 +1,9 @@
 #pragma once
 // A client-side snapshot of a query's rows, with the cursor operations the
 // program uses. Writes go back to the source table through its key (or, for
-// a table without one, through the row's original values).
+// a table without one, through the row's original values). Rows are kept
+// as compact cells and become QVariants only when read; a loop that reads
+// each row once wants the forward Reader instead.
 #include "platform/db/connection.h"
 
 #include <QStringList>
@@ -121,10 +123,10 @@ private:
     int cursorLocation_ = Cursor::ServerSide;
     int lockType_ = Cursor::ReadOnly;
 
-    int fieldIndex(const QString& name) const;
     void requireOpen() const;
     void requireCurrent() const;
     void skipDeleted(int step);
+    int write(const QString& sql, const QVariantList& params);
     void insertRow();
     void updateRow();
     QString locateCurrent(QVariantList& params) const;

@@ -1,7 +1,9 @@
 // The database layer: snapshot reads, typed values, writes through the key.
+#include "platform/db/reader.h"
 #include "platform/db/recordset.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -231,6 +233,227 @@ TEST_F(DbTest, ErrorsCarryTheProvidersNumbers) {
     EXPECT_THROW(query("select * from nakl"), Error);
     EXPECT_FALSE(conn.firstErrorNumber().has_value());
     EXPECT_THROW(conn.close(), Error);
+}
+
+TEST_F(DbTest, StoredDateTextsAreTypedOnlyWhenTheyAreRealDates) {
+    conn.execute("create table dates (d DATE, dt DATETIME)");
+    struct Case {
+        const char* text;
+        QVariant date;      // read from the DATE column
+        QVariant dateTime;  // read from the DATETIME column
+    } cases[] = {
+        {"2024-02-29", QDate(2024, 2, 29), QDateTime(QDate(2024, 2, 29), QTime(0, 0))},
+        {"2000-02-29", QDate(2000, 2, 29), QDateTime(QDate(2000, 2, 29), QTime(0, 0))},
+        {"2023-02-29", "2023-02-29", "2023-02-29"},
+        {"1900-02-29", "1900-02-29", "1900-02-29"},
+        {"0000-01-01", "0000-01-01", "0000-01-01"},
+        {"0001-01-01", QDate(1, 1, 1), QDateTime(QDate(1, 1, 1), QTime(0, 0))},
+        {"9999-12-31", QDate(9999, 12, 31), QDateTime(QDate(9999, 12, 31), QTime(0, 0))},
+        {"2026-13-01", "2026-13-01", "2026-13-01"},
+        {"2026-04-31", "2026-04-31", "2026-04-31"},
+        {"2026-12-19 23:59:59", QDateTime(QDate(2026, 12, 19), QTime(23, 59, 59)),
+         QDateTime(QDate(2026, 12, 19), QTime(23, 59, 59))},
+        {"2026-12-19T08:05", QDateTime(QDate(2026, 12, 19), QTime(8, 5)), QDateTime(QDate(2026, 12, 19), QTime(8, 5))},
+        {"2026-12-19 24:00:00", "2026-12-19 24:00:00", "2026-12-19 24:00:00"},
+        {"23:59", QTime(23, 59), QTime(23, 59)},
+        {"12:60:00", "12:60:00", "12:60:00"},
+        {"2026-1-19", "2026-1-19", "2026-1-19"},
+    };
+    for (const Case& c : cases) {
+        conn.execute("delete from dates");
+        conn.execute("insert into dates values (?, ?)", {QString(c.text), QString(c.text)});
+        Recordset rs = query("select d, dt from dates");
+        EXPECT_EQ(rs.value("d").typeId(), c.date.typeId()) << c.text;
+        EXPECT_EQ(rs.value("d"), c.date) << c.text;
+        EXPECT_EQ(rs.value("dt").typeId(), c.dateTime.typeId()) << c.text;
+        EXPECT_EQ(rs.value("dt"), c.dateTime) << c.text;
+    }
+}
+
+// Whatever an edit sets is what the snapshot hands back after the save,
+// in the same type, also to a clone.
+TEST_F(DbTest, SavedEditsReadBackExactlyAsSet) {
+    conn.execute("create table misc (id INTEGER PRIMARY KEY, d DATE, t TEXT(20), b BLOB, n INTEGER)");
+    conn.execute("insert into misc (id) values (1)");
+    const QDateTime withMsecs(QDate(2026, 12, 19), QTime(8, 5, 9, 250));
+    const QDateTime utc(QDate(2026, 12, 19), QTime(8, 5, 9), Qt::UTC);
+    struct Case {
+        const char* field;
+        QVariant set;
+        QVariant back;
+    } cases[] = {
+        {"d", withMsecs, withMsecs},
+        {"d", utc, utc},
+        {"d", QDate(2027, 1, 2), QDate(2027, 1, 2)},
+        {"d", QTime(7, 0), QTime(7, 0)},
+        {"t", QString(""), QString("")},
+        {"t", QString("Чек №1"), QString("Чек №1")},
+        {"b", QByteArray("\0\1\2", 3), QByteArray("\0\1\2", 3)},
+        {"n", Q_INT64_C(5000000000), Q_INT64_C(5000000000)},
+        {"n", 42, 42},
+        {"n", QVariant(), QVariant()},
+    };
+    Recordset rs = query("select * from misc");
+    Recordset other = rs.clone();
+    for (const Case& c : cases) {
+        rs.setValue(c.field, c.set);
+        rs.update();
+        for (Recordset* r : {&rs, &other}) {
+            EXPECT_EQ(r->value(c.field).typeId(), c.back.typeId()) << c.field << " " << c.set.toString().toStdString();
+            EXPECT_EQ(r->value(c.field), c.back) << c.field << " " << c.set.toString().toStdString();
+        }
+    }
+}
+
+TEST_F(DbTest, ARowAddedToAKeylessTableCanBeEditedAndDeleted) {
+    Recordset rs = query("select * from nakl_report");
+    rs.addNew();
+    rs.setValue("point1_number", 9);
+    rs.update();
+    rs.setValue("sum_rozn", 4.5);
+    rs.update();
+    EXPECT_EQ(query("select * from nakl_report where point1_number=9 and sum_rozn=4.5").recordCount(), 1);
+    rs.deleteCurrent();
+    EXPECT_EQ(query("select * from nakl_report").recordCount(), 2);
+    EXPECT_EQ(rs.recordCount(), 2);
+}
+
+// More rows than one storage block holds, and texts of every length.
+TEST_F(DbTest, ALargeSnapshotKeepsEveryRow) {
+    const int rows = 5000;
+    conn.execute("create table big (id INTEGER PRIMARY KEY, note TEXT)");
+    conn.execute("with recursive k(i) as (select 1 union all select i + 1 from k where i < ?) "
+                 "insert into big select i, substr(replace(hex(zeroblob(i * 7 % 300)), '00', 'ab'), 1, i * 7 % 300) "
+                 "from k",
+                 {rows});
+    conn.execute("update big set note = replace(hex(zeroblob(60000)), '00', 'xy') where id = 4097");
+    conn.execute("update big set note = replace(hex(zeroblob(2500)), '00', 'xy') where id = 1");
+    Recordset rs = query("select id, note from big order by id");
+    ASSERT_EQ(rs.recordCount(), rows);
+    int seen = 0;
+    for (; !rs.eof(); rs.moveNext()) {
+        const int id = rs.value("id").toInt();
+        const int want = id == 4097 ? 120000 : id == 1 ? 5000 : id * 7 % 300;
+        ASSERT_EQ(rs.value("note").toString().size(), want) << id;
+        ++seen;
+    }
+    EXPECT_EQ(seen, rows);
+    rs.moveFirst();
+    ASSERT_TRUE(rs.find("id = 4097"));
+    int mark = rs.bookmark();
+    rs.setValue("note", "короткий");
+    rs.moveLast();
+    EXPECT_EQ(rs.value("id").toInt(), rows);
+    rs.setBookmark(mark);
+    EXPECT_EQ(rs.value("note").toString(), "короткий");
+    EXPECT_EQ(query("select note from big where id = 4097").value(0).toString(), "короткий");
+}
+
+// The forward reader types every value as the snapshot does.
+TEST_F(DbTest, ReaderGivesTheSnapshotsValuesRowByRow) {
+    conn.execute("insert into nakl (point2_number, date_utv, nakl_time, sum_rozn, fiscal_document, osn) "
+                 "values (7, null, '25:00', null, 'true', null)");
+    const char* queries[] = {
+        "select * from nakl order by nakl_number",
+        "select * from settings",
+        "select * from nakl_report",
+        "select count(*) as n, max(date_utv) as d, sum(sum_rozn) as s from nakl",
+        // an expression whose first values are Null: typed by its first value
+        "select case when nakl_number = 2 then date_utv end as d, nakl_number + 0.5 as x from nakl order by nakl_number",
+    };
+    for (const char* sql : queries) {
+        Recordset rs = query(sql);
+        Reader rd;
+        rd.open(sql, conn);
+        ASSERT_EQ(rd.fieldNames(), rs.fieldNames()) << sql;
+        int row = 0;
+        for (; !rs.eof(); rs.moveNext(), ++row) {
+            ASSERT_TRUE(rd.next()) << sql << " row " << row;
+            for (int i = 0; i < rs.fieldCount(); ++i) {
+                EXPECT_EQ(rd.value(i).typeId(), rs.value(i).typeId()) << sql << " row " << row << " field " << i;
+                EXPECT_EQ(rd.value(i), rs.value(i)) << sql << " row " << row << " field " << i;
+                EXPECT_EQ(rd.value(rs.fieldInfo(i).name.toUpper()), rs.value(i));
+            }
+        }
+        EXPECT_FALSE(rd.next()) << sql;
+        for (int i = 0; i < rs.fieldCount(); ++i) {
+            EXPECT_EQ(rd.fieldInfo(i).type, rs.fieldInfo(i).type) << sql << " field " << i;
+            EXPECT_EQ(rd.fieldInfo(i).table, rs.fieldInfo(i).table) << sql << " field " << i;
+        }
+    }
+    Reader rd;
+    rd.open("select case when nakl_number = 2 then date_utv end as d from nakl order by nakl_number", conn);
+    EXPECT_EQ(rd.fieldInfo("d").type, FieldType::Empty);  // nothing read yet
+    ASSERT_TRUE(rd.next());
+    EXPECT_FALSE(rd.value("d").isValid());
+    ASSERT_TRUE(rd.next());
+    EXPECT_EQ(rd.fieldInfo("d").type, FieldType::Date);
+    EXPECT_EQ(rd.value("d").toDate(), QDate(2026, 12, 18));
+}
+
+TEST_F(DbTest, ReaderReadsOnlyOnARowAndFailsAsTheSnapshotDoes) {
+    Reader rd;
+    EXPECT_FALSE(rd.isOpen());
+    EXPECT_THROW(rd.next(), Error);
+    rd.open("select osn from nakl where point2_number = ?", conn, {6});
+    EXPECT_THROW(rd.open("select 1", conn), Error);  // already open
+    auto numberOf = [](auto&& f) {
+        try {
+            f();
+        } catch (const Error& e) {
+            return e.number();
+        }
+        return 0L;
+    };
+    EXPECT_EQ(numberOf([&] { rd.value(0); }), errnum::BOF_OR_EOF);  // before the first row
+    ASSERT_TRUE(rd.next());
+    EXPECT_EQ(rd.value("osn").toString(), " ");
+    EXPECT_EQ(numberOf([&] { rd.value("none"); }), errnum::ITEM_NOT_FOUND);
+    EXPECT_EQ(numberOf([&] { rd.value(1); }), errnum::ITEM_NOT_FOUND);
+    EXPECT_FALSE(rd.hasField("none"));
+    EXPECT_FALSE(rd.next());
+    EXPECT_FALSE(rd.next());
+    EXPECT_EQ(numberOf([&] { rd.value(0); }), errnum::BOF_OR_EOF);  // past the last
+    EXPECT_EQ(rd.fieldCount(), 1);
+    rd.close();
+    EXPECT_EQ(numberOf([&] { rd.fieldCount(); }), errnum::OBJECT_CLOSED);
+
+    Reader bad;
+    EXPECT_THROW(bad.open("select * from no_such_table", conn), Error);
+    EXPECT_FALSE(bad.isOpen());
+    EXPECT_EQ(*conn.firstErrorNumber(), errnum::DB_E_NOTABLE);
+
+    // A connection lost or closed in the middle of a read.
+    Reader lost;
+    lost.open("select * from nakl", conn);
+    ASSERT_TRUE(lost.next());
+    conn.setEngineAvailable(false);
+    EXPECT_EQ(numberOf([&] { lost.next(); }), errnum::E_FAIL);
+    EXPECT_EQ(*conn.firstErrorNumber(), errnum::E_FAIL);
+    EXPECT_FALSE(lost.next());
+    conn.setEngineAvailable(true);
+    Reader closed;
+    closed.open("select * from nakl", conn);
+    ASSERT_TRUE(closed.next());
+    conn.close();
+    EXPECT_EQ(numberOf([&] { closed.next(); }), errnum::OBJECT_CLOSED);
+    conn.open();
+    EXPECT_FALSE(closed.next());
+}
+
+// A read in progress leaves the connection free for writes and commits.
+TEST_F(DbTest, ReaderLetsTheConnectionWriteMeanwhile) {
+    Reader rd;
+    rd.open("select nakl_number from nakl order by nakl_number", conn);
+    conn.beginTrans();
+    int n = 0;
+    while (rd.next()) {
+        conn.execute("update nakl set sum_rozn = 0 where nakl_number = ?", {rd.value(0)});
+        ++n;
+    }
+    conn.commitTrans();
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(query("select * from nakl where sum_rozn = 0").recordCount(), 2);
 }
 
 TEST(DbOpen, RefusesMissingFilesAndTheServerDialectForNow) {
