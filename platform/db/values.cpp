@@ -183,13 +183,13 @@ int Columns::indexOf(const QString& name) const {
 
 int Columns::require(const QString& name) const {
     int i = indexOf(name);
-    if (i < 0) throw Error(errnum::ITEM_NOT_FOUND, QStringLiteral("Элемент не найден в коллекции: %1").arg(name));
+    if (i < 0) throw itemNotFound(name);
     return i;
 }
 
 const Column& Columns::at(int index) const {
     if (index < 0 || index >= size())
-        throw Error(errnum::ITEM_NOT_FOUND, QStringLiteral("Элемент не найден в коллекции: %1").arg(index));
+        throw itemNotFound(QString::number(index));
     return list[index];
 }
 
@@ -228,11 +228,7 @@ Error noCurrentRecord() {
     return Error(errnum::BOF_OR_EOF,
                  QStringLiteral("Либо BOF, либо EOF имеют значение True, либо текущая запись была удалена."));
 }
-Error objectClosed() {
-    return Error(errnum::OBJECT_CLOSED, QStringLiteral("Операция не допускается, если объект закрыт."));
-}
-Error objectOpen() {
-    return Error(errnum::OBJECT_CLOSED, QStringLiteral("Операция не допускается, если объект открыт."));
-}
+Error objectClosed() { return notAllowedWhile(false); }
+Error objectOpen() { return notAllowedWhile(true); }
 
 }  // namespace platform::db::detail

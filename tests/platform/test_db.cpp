@@ -1,5 +1,6 @@
 // The database layer: snapshot reads, typed values, writes through the key.
 #include "platform/db/reader.h"
+#include "platform/db/transaction.h"
 #include "platform/db/recordset.h"
 
 #include <QDate>
@@ -473,6 +474,72 @@ TEST(DbOpen, RefusesMissingFilesAndTheServerDialectForNow) {
     EXPECT_EQ(Connection::connectionStringItem("Provider=X; data source = /a/b.mdb ;Persist Security Info=0",
                                                "Data Source"),
               "/a/b.mdb");
+}
+
+}  // namespace
+
+namespace {
+
+int naklCount(Connection& c) {
+    Recordset rs;
+    rs.open("select count(*) as n from nakl", c);
+    return rs.value("n").toInt();
+}
+
+// The i-th statement fails once, with the number asked for or as a lost
+// engine; the way back (rollback) never fails by injection.
+TEST_F(DbTest, TheSeamFailsTheIthStatementOnceAndNeverTheRollback) {
+    conn.faults().failAt(2, platform::Fault{4711, "сбой", false});
+    EXPECT_NO_THROW(conn.execute("update nakl set osn = 'a'"));
+    try {
+        conn.execute("update nakl set osn = 'b'");
+        ADD_FAILURE() << "the second statement ran";
+    } catch (const platform::Error& e) {
+        EXPECT_EQ(e.number(), 4711);
+        EXPECT_EQ(conn.firstErrorNumber(), 4711);
+    }
+    EXPECT_TRUE(conn.faults().tripped());
+    EXPECT_NO_THROW(conn.execute("update nakl set osn = 'c'"));
+    EXPECT_EQ(conn.faults().count(), 3);
+
+    conn.faults().failAt(1, platform::Fault{0, "потеря", true});
+    EXPECT_THROW(query("select * from nakl"), platform::Error);
+    EXPECT_EQ(conn.firstErrorNumber(), platform::errnum::E_FAIL);
+}
+
+// A transaction rolls back unless committed, also when its commit fails; a
+// nested one is a savepoint that its own failure takes back alone.
+TEST_F(DbTest, TransactionsRollBackUnlessCommitted) {
+    const int before = naklCount(conn);
+    {
+        platform::db::Transaction tx(conn);
+        conn.execute("insert into nakl (point2_number) values (1)");
+    }
+    EXPECT_EQ(naklCount(conn), before);
+    EXPECT_FALSE(conn.inTransaction());
+
+    {
+        platform::db::Transaction tx(conn);
+        conn.execute("insert into nakl (point2_number) values (1)");
+        conn.faults().failAt(1);  // the commit
+        EXPECT_THROW(tx.commit(), platform::Error);
+    }
+    EXPECT_EQ(naklCount(conn), before);
+
+    {
+        platform::db::Transaction outer(conn);
+        conn.execute("insert into nakl (point2_number) values (2)");
+        try {
+            platform::db::Transaction inner(conn);
+            conn.execute("insert into nakl (point2_number) values (3)");
+            throw platform::Error(1, "x");
+        } catch (const platform::Error&) {
+        }
+        outer.commit();
+    }
+    Recordset rs = query("select point2_number from nakl order by nakl_number desc");
+    EXPECT_EQ(naklCount(conn), before + 1);
+    EXPECT_EQ(rs.value("point2_number").toInt(), 2);
 }
 
 }  // namespace
