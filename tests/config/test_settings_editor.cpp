@@ -6,7 +6,7 @@
 #include "config/settingslogin.h"
 #include "core/frontstate.h"
 #include "core/program.h"
-#include "fixtures/program_folder.h"
+#include "shop_fixture.h"
 #include "platform/db/recordset.h"
 #include "platform/text/textfile.h"
 #include "support/scripted_dialogs.h"
@@ -41,23 +41,18 @@ QVariant stored(const char* column) {
     return rs.value(0);
 }
 
-class SettingsWindow : public ::testing::Test {
+class SettingsWindow : public ShopFolder {
 protected:
     void SetUp() override {
-        folder.installShippedWorkingDb();
-        folder.openLocal();
-        folder.installBackOffice(readSqlFile(BROVENAL_SCHEMA_DIR "/demo_backoffice.sql"));
-        folder.openMain();
-        QDir(folder.path()).mkdir("grr");
-        grr = folder.path("grr") + QDir::separator();
+        ShopFolder::SetUp();
+        QDir(folder->path()).mkdir("grr");
+        grr = folder->path("grr") + QDir::separator();
         LocalConnection().execute("update settings set path_to_output=?", {grr});
     }
     SettingsForm open() {
         editor = std::make_unique<SettingsEditor>();
         return editor->RestoreSettings();
     }
-    ProgramFolder folder;
-    ScriptedDialogs dialogs;
     std::unique_ptr<SettingsEditor> editor;
     QString grr;
 };
@@ -152,13 +147,13 @@ TEST_F(SettingsWindow, SaveChecksInOrder) {
              f.point2 = 11;
              f.articl = 77;
          }, kBadArticl, Icon::Critical, 11},
-        {"missing folder", [this](SettingsForm& f) { f.path_grr = folder.path("nowhere"); }, kBadFolder,
+        {"missing folder", [this](SettingsForm& f) { f.path_grr = folder->path("nowhere"); }, kBadFolder,
          Icon::Critical, 10},
         {"empty folder", [](SettingsForm& f) { f.path_grr = "  "; }, kBadFolder, Icon::Critical, 10},
         {"a file, not a folder", [this](SettingsForm& f) {
-             QFile file(folder.path("grr.txt"));
+             QFile file(folder->path("grr.txt"));
              ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-             f.path_grr = folder.path("grr.txt");
+             f.path_grr = folder->path("grr.txt");
          }, kBadFolder, Icon::Critical, 10},
         {"listed point unknown", [](SettingsForm&) {
              LocalConnection().execute("insert into point_access (point_number) values (77)");
@@ -280,10 +275,10 @@ TEST_F(SettingsWindow, ClosingWritesTheJournalAndEndsOnlyTheSettingsOnlyMode) {
     editor->Unload();
     core::form1State().OnlyAdministration = true;
     EXPECT_THROW(editor->Unload(), platform::ui::ProgramEnded);
-    QDir jrn(folder.path("jrn"));
+    QDir jrn(folder->path("jrn"));
     const QStringList files = jrn.entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
-    const QString text = platform::text::readLines(folder.path("jrn/" + files[0])).join('\n');
+    const QString text = platform::text::readLines(folder->path("jrn/" + files[0])).join('\n');
     EXPECT_TRUE(text.contains("09:05:07;;Вход в настройки приложения;Фылк;")) << text.toStdString();
     EXPECT_EQ(text.count("Выход из настроек приложения"), 2);
 }
