@@ -1,5 +1,6 @@
 #include "config/pointsserved.h"
 
+#include "config/settingseditor.h"
 #include "core/lookups.h"
 #include "core/program.h"
 #include "platform/db/transaction.h"
@@ -14,14 +15,6 @@ using platform::ui::Icon;
 
 namespace {
 
-Recordset openDirect(const QString& sql, platform::db::Connection& c) {
-    Recordset rs;
-    rs.setCursorLocation(platform::db::Cursor::ClientSide);
-    rs.setCursorType(platform::db::Cursor::Static);
-    rs.setLockType(platform::db::Cursor::Optimistic);
-    rs.open(sql, c);
-    return rs;
-}
 
 int listedCount() {
     Recordset rs = core::OpenStatic(QStringLiteral("select * from point_access"), core::LocalConnection());
@@ -49,14 +42,14 @@ bool refuseLast() {
 
 }  // namespace
 
-Recordset OpenPointList() { return openDirect(QStringLiteral("SELECT * FROM point_access"), core::LocalConnection()); }
+Recordset OpenPointList() { return OpenDirect(QStringLiteral("SELECT * FROM point_access"), core::LocalConnection()); }
 
 QString PointComboQuery() {
     return QStringLiteral("SELECT point.point_number, point.name_point, point.address, point.saldo FROM point "
                           "WHERE ((point.closed)=0 and (point.post)=0) ORDER BY point.name_point");
 }
 
-Recordset OpenPointCombo() { return openDirect(PointComboQuery(), core::MainConnection()); }
+Recordset OpenPointCombo() { return OpenDirect(PointComboQuery(), core::MainConnection()); }
 
 bool FiscalFlag(const QVariant& stored) {
     if (stored.isNull() || !stored.isValid()) return false;

@@ -57,6 +57,27 @@ QStringList ComPortItems() {
     return l;
 }
 
+platform::db::Recordset OpenDirect(const QString& sql, platform::db::Connection& c) {
+    Recordset rs;
+    rs.setCursorLocation(platform::db::Cursor::ClientSide);
+    rs.setCursorType(platform::db::Cursor::Static);
+    rs.setLockType(platform::db::Cursor::Optimistic);
+    rs.open(sql, c);
+    return rs;
+}
+
+Recordset OpenPoint2Combo() {
+    return OpenDirect(QStringLiteral("SELECT point.point_number, point.name_point, point.address, point.saldo FROM point "
+                                     "WHERE ((point.closed)=0 and (point.post)<>0) ORDER BY point.name_point"),
+                      core::MainConnection());
+}
+
+Recordset OpenArticlCombo() {
+    return OpenDirect(QStringLiteral("SELECT articl.articl_number, articl.articl_name, articl.act_pass FROM articl "
+                                     "WHERE (articl.closed)=0 ORDER BY articl.articl_name"),
+                      core::MainConnection());
+}
+
 int ListIndex(int index, int count) { return index >= 0 && index < count ? index : -1; }
 
 int BoundNumber(const QVariant& bound) {

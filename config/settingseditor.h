@@ -84,6 +84,14 @@ private:
     void writeJournal(const QString& event, const QString& client);
 };
 
+// A client-side static recordset opened directly on the connection (the
+// combos' and the grid's sources: no reconnection).
+platform::db::Recordset OpenDirect(const QString& sql, platform::db::Connection& c);
+// The receiver combo's source (open counterparties that are not trading
+// points) and the article combo's, by name.
+platform::db::Recordset OpenPoint2Combo();
+platform::db::Recordset OpenArticlCombo();
+
 // The number a combo's bound value stands for: 0 when it is empty; a value
 // that is no whole number fails as a conversion.
 int BoundNumber(const QVariant& bound);

@@ -4,7 +4,7 @@
 #include "config/keymap.h"
 #include "core/errortrap.h"
 #include "core/program.h"
-#include "shop_fixture.h"
+#include "fixtures/shop_folder.h"
 #include "platform/keys/virtualkeys.h"
 #include "support/fault_sweep.h"
 #include "support/scripted_dialogs.h"

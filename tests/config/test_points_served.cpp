@@ -3,7 +3,7 @@
 #include "config/pointsserved.h"
 #include "core/errortrap.h"
 #include "core/program.h"
-#include "shop_fixture.h"
+#include "fixtures/shop_folder.h"
 #include "platform/text/numfmt.h"
 #include "support/fault_sweep.h"
 #include "support/scripted_dialogs.h"

@@ -6,7 +6,7 @@
 #include "config/settingslogin.h"
 #include "core/frontstate.h"
 #include "core/program.h"
-#include "shop_fixture.h"
+#include "fixtures/shop_folder.h"
 #include "platform/db/recordset.h"
 #include "platform/text/textfile.h"
 #include "support/scripted_dialogs.h"
