@@ -44,7 +44,7 @@ bool IsValidEan(const QString& code) {
 // --- Keyboard1 ---
 
 Keyboard1::Keyboard1() : Report(QStringLiteral("Keyboard1")) {
-    margins = centredFor(paperSize.width(), 10200, 1134);
+    margins = centredFor(paperSize.width(), 10200, 567);  // the 34 keys fit one page
     baseFont = font(14);
     pageHeader().height = 615;
     Label* title = pageHeader().addLabel(QStringLiteral("Label1"), {0, 0, 10205, 567}, kTitle);
@@ -86,8 +86,10 @@ Keyboard3::Keyboard3() : Report(QStringLiteral("Keyboard3")) {
     detail().addBarcode(QStringLiteral("BarcodePicture"), {1276, 142, 2693, 850}, QStringLiteral("Barcode"));
     TextBox* text = detail().addTextBox(QStringLiteral("BarcodeText"), {709, 850, 2693, 284}, QStringLiteral("Barcode"));
     text->visible = false;
-    detail().addTextBox(QStringLiteral("TovarName"), {0, 1134, 3969, 425}, QStringLiteral("TovarName"))->font =
-        font(14);
+    TextBox* name = detail().addTextBox(QStringLiteral("TovarName"), {0, 1134, 3969, 425}, QStringLiteral("TovarName"));
+    name->font = font(14);
+    // One line in its box: a long name is cut there rather than half shown on a second line.
+    name->wordWrap = false;
 }
 
 void Keyboard3::dataInitialize() { addField(QStringLiteral("TovarName")); }
@@ -138,9 +140,11 @@ Keyboard2::Keyboard2() : Report(QStringLiteral("Keyboard2")) {
         for (int left : row.lefts) {
             const int width = index == 33 ? 7512 : 1134;
             const QString caption = platform::keys::KeyCaption(index);
-            reportHeader().addLabel(keyLabelName(index), {left, row.top, width, 425}, caption)->font = font(16, true);
-            reportHeader().addLabel(nameLabelName(index), {left, row.top + 425, width, 1984}, caption)->font =
-                font(12);
+            Label* key = reportHeader().addLabel(keyLabelName(index), {left, row.top, width, 425}, caption);
+            key->font = font(16, true);
+            key->alignment = Qt::AlignHCenter;
+            Label* name = reportHeader().addLabel(nameLabelName(index), {left, row.top + 425, width, 1984}, caption);
+            name->font = font(12);  // left: a word wider than the key keeps its beginning
             ++index;
         }
     reportHeader().onBeforePrint = [this] { ReportHeader_BeforePrint(); };

@@ -103,16 +103,18 @@ frmKeyboard::frmKeyboard(QWidget* parent) : QWidget(parent, Qt::Window | Qt::MSW
     for (int i = 0; i < hints.size(); ++i) {
         auto* l = new QLabel(hints[i], this);
         l->setObjectName(QStringLiteral("Label%1").arg(i + 1));
-        l->setGeometry(kLeft, y, width - 2 * kLeft - 200, 20);
+        l->setGeometry(kLeft, y, width - 2 * kLeft, 20);
         y += 20;
     }
+    y += kGap;
     Command2 = new QPushButton(QStringLiteral("ОК"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
     Command2->setDefault(true);
-    Command2->setGeometry(width - kLeft - 190, y - 56, 90, 28);
+    Command2->setGeometry(width - kLeft - 196, y, 94, 28);
     Command3 = new QPushButton(QStringLiteral("Отмена"), this);
     Command3->setObjectName(QStringLiteral("Command3"));
-    Command3->setGeometry(width - kLeft - 94, y - 56, 90, 28);
+    Command3->setGeometry(width - kLeft - 94, y, 94, 28);
+    y += 28;
     connect(Command2, &QPushButton::clicked, this, &frmKeyboard::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &frmKeyboard::Command3_Click);
     setFixedSize(width, y + kGap * 2);

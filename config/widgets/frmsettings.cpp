@@ -242,6 +242,7 @@ void frmSettings::Form_Load() {
         // RestoreSettings: the values first, then each control in its order.
         const SettingsForm f = editor.RestoreSettings();
         MyBasePath->setText(f.MyBasePath);
+        MyBasePath->setCursorPosition(0);
         path_grr->setText(f.path_grr);
         TextShopName->setText(f.TextShopName);
         TextShopAddress->setText(f.TextShopAddress);

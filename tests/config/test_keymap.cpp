@@ -293,3 +293,16 @@ TEST_F(Printouts, BeforeTheFirstSaveThePictureKeepsItsCaptions) {
 }
 
 }  // namespace
+
+namespace {
+
+// The three printouts as PDF files, to be looked at, when BROVENAL_SHOTS names a folder.
+TEST_F(Printouts, WrittenAsPdfWhenAsked) {
+    const QString out = qEnvironmentVariable("BROVENAL_SHOTS");
+    if (out.isEmpty()) GTEST_SKIP() << "BROVENAL_SHOTS not set";
+    platform::report::writePdf(run(config::KeyMapPrintout::TovarUnsort), out + "/Keyboard1.pdf");
+    platform::report::writePdf(run(config::KeyMapPrintout::TovarAsKeyboard), out + "/Keyboard2.pdf");
+    platform::report::writePdf(run(config::KeyMapPrintout::Print80), out + "/Keyboard3.pdf");
+}
+
+}  // namespace
