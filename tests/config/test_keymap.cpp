@@ -268,6 +268,8 @@ TEST_F(Printouts, ACodeNoSymbologyTakesPrintsAsText) {
 
 TEST_F(Printouts, TheKeyboardPicture) {
     LocalConnection().execute("update keyboard set Barcode='4600000000000' where KeyDescribe='Space'");
+    // Punctuation captions are found by their caption too.
+    LocalConnection().execute("update keyboard set Barcode='4821011000010' where KeyDescribe in (';', ',', '[', '/')");
     auto picture = run(config::KeyMapPrintout::TovarAsKeyboard);
     EXPECT_EQ(picture.pages.size(), 1);
     EXPECT_GT(picture.pageSize.width(), picture.pageSize.height());  // landscape
@@ -275,6 +277,7 @@ TEST_F(Printouts, TheKeyboardPicture) {
     auto key = [&](int i) { return picture.item(config::Keyboard2::keyLabelName(i)); };
     EXPECT_EQ(name(0), "\r\n" + kJuice);
     EXPECT_EQ(name(22), "\r\nСок апельсиновый «Садочок» 0,2 л");  // "'" by its code 222
+    for (int i : {10, 21, 30, 32}) EXPECT_EQ(name(i), "\r\n" + kJuice) << i;
     EXPECT_EQ(name(1), "\r\n");
     EXPECT_EQ(name(33), "\r\n");  // goods the back office no longer knows
     EXPECT_EQ(key(10)->text, "[");
