@@ -267,6 +267,25 @@ TEST_F(ConfigWindows, TheConnectionStringIsShownMaskedAndChangedThroughTheDialog
     EXPECT_TRUE(dialogs.done());
 }
 
+TEST_F(ConfigWindows, TheFolderButtonEndsTheChoiceWithTheSeparator) {
+    config::frmSettings w("фылк");
+    w.show();
+    const QString before = w.path_grr->text();
+    core::workstation().folderPicker = [](QWidget*, const QString& title) -> std::optional<QString> {
+        EXPECT_EQ(title, "Каталог файлов .GRR");
+        return std::nullopt;
+    };
+    core::workstation().lastFolderChoice.clear();
+    QTest::mouseClick(w.CommandGRR, Qt::LeftButton);
+    EXPECT_EQ(w.path_grr->text(), before);  // nothing chosen
+    core::workstation().folderPicker = [](QWidget*, const QString&) -> std::optional<QString> { return "/srv/grr"; };
+    QTest::mouseClick(w.CommandGRR, Qt::LeftButton);
+    EXPECT_EQ(w.path_grr->text(), "/srv/grr" + QString(QDir::separator()));
+    core::workstation().folderPicker = [](QWidget*, const QString&) -> std::optional<QString> { return "/srv/out/"; };
+    QTest::mouseClick(w.CommandGRR, Qt::LeftButton);
+    EXPECT_EQ(w.path_grr->text(), "/srv/out/");
+}
+
 // --- Points served ---
 
 TEST_F(ConfigWindows, PointsAddEditAndDelete) {
