@@ -1,5 +1,8 @@
 // The program: the start of the core, then the front end it chooses.
 #include "cashier/widgets/form1.h"
+#include "config/widgets/frmabout.h"
+#include "config/widgets/frmkeyboard.h"
+#include "config/widgets/frmsettings.h"
 #include "core/startup.h"
 #include "core/widgets/windowports.h"
 #include "platform/ui/dialogs.h"
@@ -13,11 +16,14 @@ int main(int argc, char** argv) {
     platform::ui::setApplicationTitle(QStringLiteral("Brovenal"));
     platform::widgets::installQtPorts();
     core::installWindowPorts();
+    config::installSettingsOpener();
 
     // The windows live until the process ends; the front end's own exits end it.
     core::Main(core::FrontEnds{
         [] {
             auto* w = new cashier::Form1;
+            QObject::connect(w->Keyboard, &QAction::triggered, w, [w] { config::ShowKeyboardWindow(w); });
+            QObject::connect(w->About, &QAction::triggered, w, [w] { config::ShowAbout(w); });
             w->show();
         },
         [] {

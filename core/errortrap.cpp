@@ -12,8 +12,14 @@ QString errorText(const platform::Error& e) {
 }
 
 QString MaskPasswords(const QString& text) {
-    static const QRegularExpression re(QStringLiteral("(\\b(?:password|pwd)\\s*+=\\s*+)[^;\\r\\n]+"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    // A key that holds the word Password, or is Pwd; its value as the
+    // connection-string syntax reads it: quoted ("" or '' inside doubled),
+    // braced (}} inside doubled), else up to the next ";" or line end. An
+    // unclosed quote or brace hides the rest of the text.
+    static const QRegularExpression re(
+        QStringLiteral("(\\b\\w*password[\\w ]{0,30}?\\s*+=\\s*+|\\bpwd\\s*+=\\s*+)"
+                       "(?:\"(?:[^\"]|\"\")*+\"?|'(?:[^']|'')*+'?|\\{(?:[^}]|\\}\\})*+\\}?|[^;\\r\\n]+)"),
+        QRegularExpression::CaseInsensitiveOption);
     QString t = text;
     return t.replace(re, QStringLiteral("\\1***"));
 }

@@ -11,8 +11,8 @@ namespace core {
 
 // "(" + number + ") " + description: the text of an error report record.
 QString errorText(const platform::Error& e);
-// Every "Password=..." (also "Database Password", "PWD") value replaced by
-// "***". The error report, the journal and the error boxes all pass their
+// Every value of a key holding the word Password (also "Database
+// Password") or named PWD replaced by "***", quoted and braced values whole. The error report, the journal and the error boxes all pass their
 // texts through it, so a connection string never shows its password.
 QString MaskPasswords(const QString& text);
 // The error-report place of a routine of the core module.

@@ -421,6 +421,15 @@ TEST(StartMaskPasswords, HidesEveryPasswordValue) {
         {"failed: Password=abc\r\nnext line", "failed: Password=***\r\nnext line"},
         {"Persist Security Info=False;Password=", "Persist Security Info=False;Password="},
         {"Не удается найти файл '/a/b.mdb'.", "Не удается найти файл '/a/b.mdb'."},
+        // Quoted and braced values are one value, separators inside included.
+        {"Password=\"a;b\";User ID=sa", "Password=***;User ID=sa"},
+        {"Password='a;b''c';Mode=1", "Password=***;Mode=1"},
+        {"Password=\"a\"\";b\";Mode=1", "Password=***;Mode=1"},
+        {"DSN=x;PWD={a;b}}c};UID=u", "DSN=x;PWD=***;UID=u"},
+        {"Jet OLEDB:New Database Password=\"x;y\"", "Jet OLEDB:New Database Password=***"},
+        {"MyPassword=abc;Pwdx=1", "MyPassword=***;Pwdx=1"},
+        // An unclosed quote hides everything after it.
+        {"Password=\"a;b;Mode=1\r\nnext", "Password=***"},
     };
     for (const auto& c : cases) EXPECT_EQ(core::MaskPasswords(c.text), c.want) << c.text.toStdString();
 }
