@@ -9,6 +9,7 @@
 #include "platform/report/report.h"
 #include "platform/text/numfmt.h"
 #include "platform/text/textfile.h"
+#include "support/fault_sweep.h"
 #include "support/scripted_dialogs.h"
 
 #include <QStringList>
@@ -44,7 +45,9 @@ insert into list_arh (nakl_number, tovar_bar_code, tovar_name, izmer_name, kol, 
  (1, '4820000000017', 'Хлеб', 'шт', 2, 50.25, 1),
  (2, '4820000000024', 'Молоко', 'л', 1, 20, 1),
  (7, '4820000000031', 'Кофе', 'шт', 1, 2.675, 2);
-update point_access set rest_kassa=0, rest_kassa_fiscal=0, cashier=5;
+delete from point_access;
+insert into point_access (point_number, fiscal_print, rest_kassa, rest_kassa_fiscal, cashier) values
+ (1, 1, 0, 0, 5), (2, 0, 0, 0, 5);
 update settings set smen_begin=1, print_slips=1, slip_width=0, margin_left=0;
 )";
 
@@ -99,6 +102,41 @@ public:
     ClockScope clock{QDateTime(QDate(2024, 3, 15), QTime(18, 0, 5))};
     std::vector<platform::report::Document> printed;
     bool printFails = false;
+};
+
+// A sweep over the working database's statements that asks of every end
+// state: as before the act, or as after a run without faults. A run left
+// before is told (`failed`), then repeated, and must end as the clean run.
+struct StateSweep {
+    std::function<void()> arrange, act;
+    std::function<QString()> state;
+    std::function<void()> succeeded, failed, repeated;
+    QString before, after;
+
+    int run() {
+        FaultSweep sweep;
+        sweep.arrange = [this] {
+            arrange();
+            before = state();
+        };
+        sweep.seam = []() -> platform::FaultSeam& { return core::LocalConnection().faults(); };
+        sweep.act = act;
+        sweep.check = [this](const SweepStep& step) {
+            const QString now = state();
+            if (!step.failAt) {
+                after = now;
+                ASSERT_NE(after, before);
+                return;
+            }
+            if (now == after) return succeeded();
+            ASSERT_EQ(now.toStdString(), before.toStdString());
+            failed();
+            act();
+            EXPECT_EQ(state().toStdString(), after.toStdString());
+            repeated();
+        };
+        return sweep.run();
+    }
 };
 
 }  // namespace testsupport

@@ -3,7 +3,6 @@
 // journal line, and the closing of the window.
 #include "cashdesk/cashdesks.h"
 #include "shift_fixture.h"
-#include "support/fault_sweep.h"
 
 #include <gtest/gtest.h>
 
@@ -206,17 +205,12 @@ TEST(CashMovementFaults, EveryFailureLeavesTheDeskBeforeOrAfterAndTheRepeatBooks
     dialogs.lenient = true;
     std::optional<ShiftFolder> shift;
     std::optional<CashDesks> desks;
-    QString before, after;
-    auto act = [&] {
-        dialogs.expectInput(QString("30"));
-        desks->cashMovement(CashButton::Command4, 0);
-    };
     auto told = [&](const QString& what) {
         for (const Message& m : dialogs.shown)
             if (m.text.contains(what)) return true;
         return false;
     };
-    FaultSweep sweep;
+    StateSweep sweep;
     sweep.arrange = [&] {
         desks.reset();
         shift.reset();
@@ -225,27 +219,18 @@ TEST(CashMovementFaults, EveryFailureLeavesTheDeskBeforeOrAfterAndTheRepeatBooks
         desks.emplace();
         desks->Form_Load();
         dialogs.shown.clear();
-        before = shift->state();
     };
-    sweep.seam = []() -> platform::FaultSeam& { return core::LocalConnection().faults(); };
-    sweep.act = act;
-    sweep.check = [&](const SweepStep& step) {
-        const QString now = shift->state();
-        if (!step.failAt) {
-            after = now;
-            ASSERT_NE(after, before);
-            return;
-        }
-        if (now == after) {
-            EXPECT_TRUE(told("успешно вынесена"));
-            return;
-        }
-        ASSERT_EQ(now.toStdString(), before.toStdString());
+    sweep.act = [&] {
+        dialogs.expectInput(QString("30"));
+        desks->cashMovement(CashButton::Command4, 0);
+    };
+    sweep.state = [&] { return shift->state(); };
+    sweep.succeeded = [&] { EXPECT_TRUE(told("успешно вынесена")); };
+    sweep.failed = [&] {
         EXPECT_FALSE(told("успешно"));
         EXPECT_TRUE(told(" не была вынесена из фискальной кассы торговой точки \"Магазин\" Повторите операцию выноса средств."));
-        act();  // the repeat
-        EXPECT_EQ(shift->state().toStdString(), after.toStdString());
     };
+    sweep.repeated = [] {};
     EXPECT_GE(sweep.run(), 6);
     desks.reset();
 }
