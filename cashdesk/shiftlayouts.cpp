@@ -61,7 +61,7 @@ ShiftLayout::ShiftLayout(const QString& name, const QString& title, bool z) : Re
     box(h, "datecurrent", {1134, 300, kWidth - 1134, kRow}, "datecurrent", kDateTime);
 }
 
-void ShiftLayout::placeDeskHeader(Section& s, bool boldType, const QStringList& heads) {
+void ShiftLayout::placeDeskHeader(Section& s, bool boldType, const std::vector<std::pair<QString, int>>& heads) {
     s.height = 5 * kRow + 60;
     label(s, "Label3", {0, 0, kWidth, kRow}, QStringLiteral("Касса:"));
     box(s, "NamePoint", {0, kRow, kWidth, kRow}, "NamePoint", {}, true);
@@ -69,11 +69,13 @@ void ShiftLayout::placeDeskHeader(Section& s, bool boldType, const QStringList& 
     box(s, "fisc_nefisc", {567, 2 * kRow, kWidth - 567, kRow}, "fisc_nefisc", {}, boldType);
     label(s, "Label5", {0, 3 * kRow, 850, kRow}, QStringLiteral("Кассир:"));
     box(s, "user_number", {850, 3 * kRow, kWidth - 850, kRow}, "user_number");
-    // The heads share the row; the last (the amount) is right-aligned.
-    const int n = int(heads.size());
-    const int w = kWidth / n;
-    for (int i = 0; i < n; ++i) {
-        Label* l = label(s, qPrintable(QStringLiteral("Head%1").arg(i + 1)), {i * w, 4 * kRow, w, kRow}, heads[i]);
+    // The heads share the row, each from its left edge to the next; the
+    // last (the amount) is right-aligned.
+    const size_t n = heads.size();
+    for (size_t i = 0; i < n; ++i) {
+        const int left = heads[i].second, right = i + 1 < n ? heads[i + 1].second : kWidth;
+        Label* l = label(s, qPrintable(QStringLiteral("Head%1").arg(i + 1)), {left, 4 * kRow, right - left, kRow},
+                         heads[i].first);
         if (i == n - 1) l->alignment = Qt::AlignRight;
     }
 }
@@ -134,7 +136,8 @@ xReport::xReport() : ShiftLayout(QStringLiteral("xReport"), QStringLiteral("Дн
     Group desk = addGroup(QStringLiteral("GroupHeader3"), QStringLiteral("GroupFooter3"),
                           QStringLiteral("fiscal_document"));
     placeDeskHeader(*desk.header, false,
-                    {QStringLiteral("Дата"), QStringLiteral("Время"), QStringLiteral("Операция"), QStringLiteral("Сумма")});
+                    {{QStringLiteral("Дата"), 0}, {QStringLiteral("Время"), 800}, {QStringLiteral("Операция"), 1400},
+                     {QStringLiteral("Сумма"), 2150}});
     detail().height = 2 * kRow + 30;
     box(detail(), "date_utv", {0, 0, kWidth, kRow}, "date_utv", kDateTime);
     box(detail(), "TypeDocText", {0, kRow, 1700, kRow}, "TypeDocText");
@@ -148,7 +151,7 @@ zReport::zReport() : ShiftLayout(QStringLiteral("zReport"), QStringLiteral("Ит
     addGroup(QStringLiteral("GroupHeader1"), QStringLiteral("GroupFooter1"), QStringLiteral("point1_number"));
     Group desk = addGroup(QStringLiteral("GroupHeader2"), QStringLiteral("GroupFooter2"),
                           QStringLiteral("fiscal_document"));
-    placeDeskHeader(*desk.header, true, {QStringLiteral("Операция"), QStringLiteral("Сумма")});
+    placeDeskHeader(*desk.header, true, {{QStringLiteral("Операция"), 0}, {QStringLiteral("Сумма"), 1700}});
     detail().height = kRow + 30;
     box(detail(), "tip_oper", {0, 0, 1700, kRow}, "tip_oper");
     box(detail(), "sum_oper", {1700, 0, kWidth - 1700, kRow}, "sum_oper", kAmount, false, Qt::AlignRight);

@@ -4,6 +4,8 @@
 #include "platform/report/report.h"
 
 #include <QHash>
+#include <utility>
+#include <vector>
 
 namespace cashdesk {
 
@@ -18,8 +20,9 @@ protected:
     // The desk footer: a total within half a cent of zero prints as zero.
     void deskFooterFormat();
 
-    // Header of one desk; `boldType` makes the desk's type bold (Z).
-    void placeDeskHeader(platform::report::Section& s, bool boldType, const QStringList& heads);
+    // Header of one desk; `boldType` makes the desk's type bold (Z); the
+    // column heads with their left edges.
+    void placeDeskHeader(platform::report::Section& s, bool boldType, const std::vector<std::pair<QString, int>>& heads);
     void placeDeskFooter(platform::report::Section& s, const QString& deskGroup, bool signature);
 
 private:

@@ -6,6 +6,7 @@
 #include "platform/text/rounding.h"
 #include "shift_fixture.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace testsupport;
@@ -206,6 +207,23 @@ TEST_F(ShiftReportsTest, LayoutsStayOnTheRollAndTakeTheLeftMargin) {
                 EXPECT_GE(item.rect.left(), 300) << item.name.toStdString();
                 EXPECT_LE(item.rect.right(), 300 + 2693) << item.name.toStdString();
             }
+}
+
+// Both reports as PDF, as a preview or a look at them shows them; with
+// BROVENAL_REPORT_DIR set the files are kept there.
+TEST_F(ShiftReportsTest, ReportsOfTheSmallShiftWriteAsPdf) {
+    dialogs.expect(kZQuestion, Answer::Yes);
+    ASSERT_TRUE(ShiftReports::Command1_Click());
+    ASSERT_TRUE(ShiftReports::Command2_Click());
+    const QString dir = qEnvironmentVariableIsSet("BROVENAL_REPORT_DIR") ? qEnvironmentVariable("BROVENAL_REPORT_DIR")
+                                                                          : shift.folder.path();
+    for (const Document& d : shift.printed) {
+        const QString file = dir + "/" + d.title + ".pdf";
+        platform::report::writePdf(d, file);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.read(4) == "%PDF") << file.toStdString();
+    }
 }
 
 // The Z report with each of its statements failing in turn, and with the
