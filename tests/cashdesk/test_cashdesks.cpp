@@ -229,6 +229,7 @@ TEST(CashMovementFaults, EveryFailureLeavesTheDeskBeforeOrAfterAndTheRepeatBooks
     sweep.failed = [&] {
         EXPECT_FALSE(told("успешно"));
         EXPECT_TRUE(told(" не была вынесена из фискальной кассы торговой точки \"Магазин\" Повторите операцию выноса средств."));
+        EXPECT_TRUE(shift->folder.lastErrorRecord().contains("MMG: Nakl_arh_add_data"));
     };
     sweep.repeated = [] {};
     EXPECT_GE(sweep.run(), 6);

@@ -68,6 +68,9 @@ TEST(ShiftRounding, DeskTotalsWithinHalfACentOfZeroPrintAsZero) {
 }
 
 TEST_F(ShiftReportsTest, RunsFollowTheDesksPassesAndTheTypeChanges) {
+    // A point no longer served: in neither pass.
+    shift.local("insert into nakl_arh (point1_number, date_utv, nakl_time, sum_rozn, user_number, fiscal_document,"
+                " nakl_type) values (3, '2024-03-15', '09:00:00', 99, 5, 0, 0)");
     auto& c = core::LocalConnection();
     cashdesk::StoreNaklReport(c, cashdesk::ComputeNaklReport(cashdesk::ReadTradingPoints(c),
                                                             cashdesk::ReadShiftDocuments(c)));
