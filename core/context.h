@@ -26,6 +26,7 @@ struct Workstation {
     QString programFolder;  // empty: the executable's folder
     CashierState cashier;
     DeskTopState deskTop;
+    bool ZReportPrinted = false;  // a Z report has closed the shift since the X and Z window opened
 
     // Ports the window library fills (tests fill them with their own).
     FolderPicker folderPicker;                                // empty: nothing chosen

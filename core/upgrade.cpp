@@ -106,7 +106,14 @@ bool base_updater() {
     };
     for (const ColumnStep& s : after)
         if (!addColumn(s)) return false;
-    return true;
+
+    // The shift's checks read the lines of a check through these two.
+    return server || Trap(place, false, [&] {
+        local.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS list_arh_nakl_number ON list_arh (nakl_number)"));
+        local.execute(QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS nakl_arh_nakl_number_master ON nakl_arh (nakl_number_master)"));
+        return true;
+    });
 }
 
 }  // namespace core

@@ -92,6 +92,10 @@ CREATE TABLE list_arh (
     point_number INTEGER
 );
 
+-- The shift's checks: a check's documents, and a document's lines.
+CREATE INDEX nakl_arh_nakl_number_master ON nakl_arh (nakl_number_master);
+CREATE INDEX list_arh_nakl_number ON list_arh (nakl_number);
+
 CREATE TABLE keyboard (
     Keyboard_number INTEGER PRIMARY KEY AUTOINCREMENT,
     Keycode INTEGER,

@@ -51,6 +51,10 @@ TEST_F(Upgrade, AnOldDatabaseGetsTheTableColumnsAndStartingValues) {
     EXPECT_EQ(s.value("path_to_database").toString(), oldPath);
     EXPECT_TRUE(core::IsFieldPresent("nakl_arh", "nakl_number_master", LocalConnection()));
     EXPECT_TRUE(core::IsFieldPresent("point_access", "cashier", LocalConnection()));
+    // The shift's checks find a check's documents and a document's lines by index.
+    auto indexes = core::OpenStatic("select name from sqlite_master where type='index' and name in "
+                                    "('list_arh_nakl_number', 'nakl_arh_nakl_number_master')", LocalConnection());
+    EXPECT_EQ(indexes.recordCount(), 2);
 
     // The key map's key hands out numbers by itself.
     LocalConnection().execute("insert into keyboard (Keycode, Barcode, KeyDescribe) values (81, '4820000000017', 'Q')");
