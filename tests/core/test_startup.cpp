@@ -12,6 +12,7 @@
 #include "support/scripted_dialogs.h"
 
 #include "core/instancelock.h"
+#include "core/settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -594,6 +595,28 @@ TEST_F(Start, ACrashedWritersJournalIsRolledBackBeforeTheBackup) {
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
+TEST_F(Start, RowsCommittedIntoAWriteAheadLogAreFoldedInBeforeTheBackup) {
+    installShop();
+    const QString working = folder.path("ShopTmp.mdb");
+    {
+        OtherProcess writer(working);
+        writer.run("pragma journal_mode=wal; pragma wal_autocheckpoint=0;"
+                   "insert into list_arh (nakl_number, tovar_name) values (1, 'в журнале');"
+                   "begin; insert into list_arh (nakl_number, tovar_name) values (2, 'не проведено');");
+        writer.kill();
+    }
+    ASSERT_GT(QFileInfo(working + "-wal").size(), 0);
+
+    ASSERT_TRUE(core::CompactDatabase());
+    // The backup alone holds the committed row: it has no log of its own.
+    EXPECT_FALSE(QFileInfo::exists(core::BackupFilePath() + "-wal"));
+    for (const QString& file : {core::BackupFilePath(), working}) {
+        EXPECT_EQ(count(file, "select count(*) from list_arh"), 1) << file.toStdString();
+        EXPECT_EQ(count(file, "select count(*) from list_arh where tovar_name='в журнале'"), 1) << file.toStdString();
+    }
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
 TEST_F(Start, NoOtherProcessWritesTheWorkingFileUntilTheCompactedOneTakesItsName) {
     installShop();
     const QString working = folder.path("ShopTmp.mdb");
@@ -614,7 +637,8 @@ TEST_F(Start, NoOtherProcessWritesTheWorkingFileUntilTheCompactedOneTakesItsName
 }
 
 TEST_F(Start, ADamagedWorkingFileIsRefusedAndReadsOfItAskNothing) {
-    for (const char* table : {"settings", "list_arh"}) {
+    // A changed byte in the settings row, one in an archive record, and a file that is no database.
+    for (const char* table : {"settings", "list_arh", ""}) {
         SCOPED_TRACE(table);
         ProgramFolder f;
         ScriptedDialogs d;
@@ -622,11 +646,15 @@ TEST_F(Start, ADamagedWorkingFileIsRefusedAndReadsOfItAskNothing) {
         f.installBackOffice();
         f.exec("ShopTmp.mdb", "update settings set path_to_database=" + sqlText(fileConnectionString(f.path("db_gate.mdb"))) +
                                   "; insert into list_arh (nakl_number, tovar_name) values (1, 'архив')");
-        damageFirstRecord(f.path("ShopTmp.mdb"), table);
+        const bool garbage = !*table;
+        if (garbage)
+            writeFile(f.path("ShopTmp.mdb"), QByteArray(8192, 'x'));
+        else
+            damageFirstRecord(f.path("ShopTmp.mdb"), table);
         const QByteArray damaged = f.readBytes("ShopTmp.mdb");
 
-        d.expectWith([](const Message& m) {
-            EXPECT_TRUE(m.text.contains("malformed")) << m.text.toStdString();
+        d.expectWith([garbage](const Message& m) {
+            EXPECT_TRUE(m.text.contains(garbage ? "not a database" : "malformed")) << m.text.toStdString();
             EXPECT_EQ(m.icon, Icon::None);
             return Answer::OK;
         });
@@ -640,6 +668,7 @@ TEST_F(Start, ADamagedWorkingFileIsRefusedAndReadsOfItAskNothing) {
         EXPECT_EQ(QDir(f.path()).entryList({"ShopTmp*"}, QDir::Files), QStringList{"ShopTmp.mdb"});
         EXPECT_TRUE(f.readBytes("err_report.txt").contains("Where:\tFirstPath: CompactDatabase - Err2: \r\nWhat:\t(3049) "));
         EXPECT_TRUE(d.done());
+        if (garbage) continue;
 
         // Reading the damaged rows is a plain failed read: no question to reconnect.
         f.openLocal();
@@ -647,6 +676,13 @@ TEST_F(Start, ADamagedWorkingFileIsRefusedAndReadsOfItAskNothing) {
         EXPECT_TRUE(LocalConnection().isOpen());
         EXPECT_EQ(LocalConnection().firstErrorNumber(), platform::errnum::DB_E_DAMAGED);
         EXPECT_TRUE(d.done());
+        if (QByteArray(table) == "settings") {
+            // A getter over it fails in its own words, once, and goes on.
+            d.expect(Message{"Операция не допускается, если объект закрыт.", "", Buttons::OK, Icon::None}, Answer::OK);
+            EXPECT_EQ(core::name_my_firm(), "");
+            EXPECT_TRUE(f.lastErrorRecord().startsWith("Where:\tBrovenalFunctions: name_my_firm\r\nWhat:\t(3704) "));
+            EXPECT_TRUE(d.done());
+        }
     }
 }
 
