@@ -9,6 +9,7 @@
 #include "core/startup.h"
 #include "fixtures/program_folder.h"
 #include "platform/text/textfile.h"
+#include "support/fault_sweep.h"
 #include "support/scripted_dialogs.h"
 
 #include "core/instancelock.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <optional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -759,4 +761,36 @@ TEST_F(Start, TheBackupIsTheOldWorkingFileItselfOrACopyOnAnotherFileSystem) {
     EXPECT_EQ(folder.readBytes("backup/ShopTmp_2024-03-01_08-05-10.mdb"), compacted);
     EXPECT_EQ(count(working, "select count(*) from settings"), 1);
     EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST(StartFaults, AFailingFileStepLeavesTheWorkingFileWholeAndTheNextStartCompacts) {
+    ScriptedDialogs dialogs;
+    dialogs.lenient = true;
+    ClockScope clock{QDateTime(QDate(2024, 3, 1), QTime(8, 5, 9))};
+    std::optional<ProgramFolder> folder;
+    ino_t before = 0;
+    FaultSweep sweep;
+    sweep.arrange = [&] {
+        folder.reset();
+        folder.emplace();
+        folder->installShippedWorkingDb();
+        folder->exec("ShopTmp.mdb", "insert into list_arh (nakl_number, tovar_name) values (1, 'проведено')");
+        before = inodeOf(folder->path("ShopTmp.mdb"));
+    };
+    sweep.seam = []() -> platform::FaultSeam& { return platform::context().fileSeam; };
+    sweep.act = [] { core::CompactDatabase(); };
+    sweep.check = [&](const SweepStep& step) {
+        const QString working = folder->path("ShopTmp.mdb");
+        EXPECT_EQ(count(working, "select count(*) from list_arh"), 1);
+        EXPECT_FALSE(QFileInfo::exists(working + ".compact"));
+        if (!step.failAt) return;
+        EXPECT_TRUE(step.tripped);
+        EXPECT_EQ(inodeOf(working), before);  // the old file, never a half-made one
+        EXPECT_TRUE(folder->readBytes("err_report.txt").contains("Where:\tFirstPath: CompactDatabase - Err2: "));
+        clock.clock().advance(1);
+        EXPECT_TRUE(core::CompactDatabase());
+        EXPECT_NE(inodeOf(working), before);
+        EXPECT_EQ(count(working, "select count(*) from list_arh"), 1);
+    };
+    EXPECT_GE(sweep.run(), 1);
 }
