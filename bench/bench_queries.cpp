@@ -58,6 +58,20 @@ void BM_BaseUpdater(benchmark::State& state) {
 }
 BENCHMARK(BM_BaseUpdater)->Arg(0)->Arg(200000)->Unit(benchmark::kMicrosecond);
 
+// The connection's LIKE on patterns of many "%": linear in the text.
+void BM_LikeManyPercent(benchmark::State& state) {
+    Shop shop(0);
+    const QString text(static_cast<int>(state.range(0)), u'a');
+    QString pattern;
+    for (int i = 0; i < 10; ++i) pattern += QStringLiteral("%a%b");
+    for (auto _ : state) {
+        auto rs = core::OpenStatic("select 1 where ? like ?", core::LocalConnection(), {text, pattern});
+        benchmark::DoNotOptimize(rs.recordCount());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_LikeManyPercent)->RangeMultiplier(4)->Range(40, 40 * 1024)->Complexity()->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -115,7 +115,8 @@ QString GrrValue(const QVariant& v) {
         return v.toString();
     // The reader takes the next double quote as the end of the text, and the
     // format has no escape for one: an apostrophe keeps the record readable.
-    QString s = v.toString();
+    // A line break would end the record inside the text.
+    QString s = text::oneLine(v.toString());
     s.replace(u'"', u'\'');
     return u'"' + s + u'"';
 }

@@ -4,6 +4,7 @@
 // which logic reaches a window. The platform's own part (dialogs, end of
 // program, clock, print sink) lives in platform::context().
 #include "core/frontstate.h"
+#include "core/instancelock.h"
 #include "platform/db/connection.h"
 
 #include <QString>
@@ -38,6 +39,7 @@ struct Workstation {
     QString lastFolderChoice;
     QString backupFilePath;
     QString helpFile;
+    InstanceLock instanceLock;  // held from the start to the end of the program
 };
 
 Workstation& workstation();

@@ -18,8 +18,7 @@ const char* const kJournalHeader =
 QString JournalField(const QString& raw) {
     const QString text = MaskPasswords(raw);
     if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r')) return text;
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+    QString t = platform::text::oneLine(text);
     t.replace(QStringLiteral("\""), QStringLiteral("\"\""));
     return u'"' + t + u'"';
 }
@@ -54,7 +53,8 @@ void WriteErrorReport(const QString& place, const QString& text) {
             file, {QStringLiteral("--- Catch error ---"),
                    QStringLiteral("When:\t") + now.date().toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" in ") +
                        now.time().toString(QStringLiteral("HH:mm:ss")),
-                   QStringLiteral("Where:\t") + place, QStringLiteral("What:\t") + MaskPasswords(text)});
+                   QStringLiteral("Where:\t") + platform::text::oneLine(place),
+                   QStringLiteral("What:\t") + platform::text::oneLine(MaskPasswords(text))});
     } catch (const platform::Error& e) {
         ShowError(e);
     }

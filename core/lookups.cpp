@@ -6,6 +6,7 @@
 #include "core/program.h"
 #include "core/values.h"
 #include "platform/text/numfmt.h"
+#include "platform/text/textfile.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/dialogs.h"
 
@@ -38,7 +39,7 @@ QString firstText(const char* routine, const QString& sql, const QVariant& key, 
 // The clients whose card matches the code less its check digit, then `wildcard`.
 // The typed characters match only themselves, so a "%" in a code picks up no one.
 Recordset cardRows(const QString& cardCode, QChar wildcard) {
-    QString stem = cardCode.trimmed();
+    QString stem = platform::text::trimBlanks(cardCode);
     stem.chop(1);
     QString pattern;
     for (QChar c : stem) {
@@ -73,7 +74,7 @@ QString GetTovarName(int tovarNumber) {
 }
 
 QString GetTovarNameByBarcode(const QString& barcode) {
-    if (barcode.trimmed().isEmpty()) return QString();
+    if (platform::text::trimBlanks(barcode).isEmpty()) return QString();
     return firstText("GetTovarNameByBarcode",
                      QStringLiteral("select tovar_code.tovar_bar_code, tovar.tovar_name from tovar_code "
                                     "inner join tovar on tovar_code.tovar_number=tovar.tovar_number "
@@ -170,9 +171,9 @@ QDateTime GetServerDateTime() { return ReadServerDateTime(ServerDateTimeQuery(Ma
 QString CorrectNumAndSeparator(QString& amount) {
     return Trap(CorePlace("CorrectNumAndSeparator"), QString(), [&] {
         if (!amount.contains(u',') && !amount.contains(u'.')) amount += QStringLiteral(".00");
-        const QString t = QString(amount).replace(u',', u'.').trimmed();
+        const QString t = platform::text::trimBlanks(QString(amount).replace(u',', u'.'));
         QString f = platform::text::format(platform::text::leadingNumber(t), QStringLiteral("###0.00"));
-        f = f.replace(platform::text::decimalSeparator(), u'.').replace(u',', u'.').trimmed();
+        f = platform::text::trimBlanks(f.replace(platform::text::decimalSeparator(), u'.').replace(u',', u'.'));
         return f.compare(t, Qt::CaseInsensitive) == 0 ? t : QString();
     });
 }

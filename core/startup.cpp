@@ -15,6 +15,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace core {
 
@@ -33,28 +37,140 @@ QString folderWithSeparator() {
     return f;
 }
 
-void copyFile(const QString& from, const QString& to) {
-    if (!QFileInfo(from).isFile())
-        throw Error(errnum::FILE_NOT_FOUND, QStringLiteral("Файл не найден: '%1'").arg(QDir::toNativeSeparators(from)));
+QString engineMessage(sqlite3* db) { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"); }
+
+bool damagedFile(int rc) { return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB; }
+
+// The engine's own exclusive lock on the working file, taken before the
+// backup and held through the rename: no other process writes the file
+// meanwhile, a hot journal left by a crash is rolled back and a WAL folded
+// into the file first, so the backup and the compacted file hold exactly the
+// committed data. It waits as long as any statement waits for a lock.
+class EngineLock {
+public:
+    explicit EngineLock(const QString& path) {
+        int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db_,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) fail(rc, path);
+        platform::db::registerFunctions(db_);
+        sqlite3_busy_timeout(db_, platform::db::kBusyTimeoutMs);
+        // In this mode the connection keeps every lock it takes until it closes.
+        sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        } else if ((rc & 0xff) == SQLITE_READONLY) {
+            // A file this user may not write: a read lock keeps the writers out.
+            rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        }
+        if (damagedFile(rc)) {
+            // Copied as it is and refused by the compaction.
+            damage_ = platform::Error(errnum::DB_E_DAMAGED, engineMessage(db_));
+            return;
+        }
+        if (rc != SQLITE_OK) fail(rc, path);
+        if (journalMode() == "wal") {
+            rc = sqlite3_exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK) fail(rc, path);
+        }
+    }
+    ~EngineLock() { sqlite3_close_v2(db_); }
+    EngineLock(const EngineLock&) = delete;
+    EngineLock& operator=(const EngineLock&) = delete;
+
+    // VACUUM INTO on this connection: another one would wait for this lock.
+    void vacuumInto(const QString& destination) {
+        if (damage_) throw *damage_;
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db_, "VACUUM INTO ?", -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            const QByteArray d = destination.toUtf8();
+            sqlite3_bind_text(st, 1, d.constData(), d.size(), SQLITE_TRANSIENT);
+            rc = sqlite3_step(st);
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_OK) fail(rc, destination);
+    }
+
+private:
+    QByteArray journalMode() {
+        sqlite3_stmt* st = nullptr;
+        QByteArray mode;
+        if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            mode = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toLower();
+        sqlite3_finalize(st);
+        return mode;
+    }
+    [[noreturn]] void fail(int rc, const QString& path) {
+        const long number = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED ? errnum::DB_E_LOCKED
+                            : damagedFile(rc)                                     ? errnum::DB_E_DAMAGED
+                                                                                  : errnum::DEVICE_IO;
+        throw platform::Error(number, QStringLiteral("Не удается заблокировать базу данных '%1': %2")
+                                          .arg(QDir::toNativeSeparators(path), engineMessage(db_)));
+    }
+
+    sqlite3* db_ = nullptr;
+    std::optional<platform::Error> damage_;
+};
+
+// The backup: a hard link to the working file where the file system allows
+// (taken under the engine's lock, so it is a whole database), else a copy
+// read through `source`, a descriptor opened before the lock: closing a new
+// one on the working file would drop the engine's locks on it.
+void backupWorkingFile(QFile& source, const QString& from, const QString& to) {
     QFile::remove(to);  // a copy of the same second is replaced
-    QFile src(from);
-    if (!src.copy(to))
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return;
+    QFile copy(to);
+    bool ok = source.seek(0) && copy.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QByteArray chunk;
+    while (ok && !(chunk = source.read(1 << 20)).isEmpty()) ok = copy.write(chunk) == chunk.size();
+    ok = ok && copy.flush() && ::fsync(copy.handle()) == 0;
+    const QString why = copy.isOpen() ? copy.errorString() : source.errorString();
+    copy.close();
+    if (!ok) {
+        QFile::remove(to);
         throw Error(errnum::PERMISSION_DENIED, QStringLiteral("Не удается скопировать '%1' в '%2': %3")
-                                                   .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to),
-                                                        src.errorString()));
+                                                   .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to), why));
+    }
 }
 
-// A crash may have left a hot journal beside the file: opening it once lets
-// the engine roll that back, so the copy and the compacted file are whole.
-void settleWorkingFile(const QString& path) {
-    if (!QFileInfo(path).isFile()) return;
-    try {
-        platform::db::Connection c;
-        c.open(QStringLiteral("Data Source=") + path);
-        c.close();
-    } catch (const Error&) {
-        // Not a database: the compaction says so.
+// The compacted file takes the working file's owner (where permitted) and mode.
+void takeAttributes(const QString& compacted, const struct stat& working) {
+    const QByteArray path = QFile::encodeName(compacted);
+    if (::chown(path.constData(), working.st_uid, working.st_gid) != 0) {
+        // Not permitted for another owner: the file stays this user's.
     }
+    if (::chmod(path.constData(), working.st_mode & 07777) != 0)
+        throw Error(errnum::PERMISSION_DENIED,
+                    QStringLiteral("Не удается задать права файла '%1'").arg(QDir::toNativeSeparators(compacted)));
+}
+
+// The engine's quick check of the compacted file: a damaged database never
+// takes the working name.
+void checkCompacted(const QString& path) {
+    sqlite3* db = nullptr;
+    QStringList findings;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    sqlite3_stmt* st = nullptr;
+    if (rc == SQLITE_OK) {
+        platform::db::registerFunctions(db);
+        // Read through memory mapping: the check reads every page once, and
+        // copying each into the page cache would cost a third more.
+        sqlite3_exec(db, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
+        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
+    }
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) findings << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    }
+    if (rc != SQLITE_DONE) findings << engineMessage(db);
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+    if (findings != QStringList{QStringLiteral("ok")})
+        throw Error(errnum::DB_E_DAMAGED, QStringLiteral("База данных повреждена: ") + findings.join(QStringLiteral("; ")));
 }
 
 QString dbGateConnection() {
@@ -100,6 +216,11 @@ QString configurationFilePath() {
 }
 
 void Main(const FrontEnds& frontEnds) {
+    // Before the backup: a second start must not touch the running one's file.
+    if (PrevInstance()) {
+        ui::msgBox(QStringLiteral("Программа уже запущена!"), ui::Buttons::OK, ui::Icon::None, QStringLiteral("Brovenal"));
+        ui::End(0);
+    }
     if (!CompactDatabase()) {
         ui::msgBox(QStringLiteral("Не удалось сжать/восстановить базу данных."));
         ui::End(0);
@@ -113,34 +234,60 @@ void Main(const FrontEnds& frontEnds) {
     }
 }
 
+bool PrevInstance() {
+    Workstation& w = workstation();
+    if (w.instanceLock.held()) return false;
+    return w.instanceLock.take(folderWithSeparator() + QStringLiteral("ShopTmp.mdb")) ==
+           InstanceLock::Result::HeldElsewhere;
+}
+
 bool CompactDatabase() {
     const QString f = folderWithSeparator();
     const QString stamp = ui::clock().now().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
     const QString source = f + QStringLiteral("ShopTmp.mdb");
+    // A linked working file is compacted beside the file it names, and that file is replaced.
+    const QString working = QFileInfo(source).isSymLink() && QFileInfo(source).exists()
+                                ? QFileInfo(source).canonicalFilePath()
+                                : source;
 
+    QFile workingFile(working);  // opened before the engine's lock, closed after it
+    std::optional<EngineLock> lock;
+    struct stat attributes {};
     try {
         const QString backup = f + QStringLiteral("backup");
         if (!QFileInfo(backup).isDir() && !QDir().mkpath(backup))
             throw Error(errnum::PATH_NOT_FOUND,
                         QStringLiteral("Не удается создать папку '%1'").arg(QDir::toNativeSeparators(backup)));
         workstation().backupFilePath = backup + QDir::separator() + QStringLiteral("ShopTmp_") + stamp + QStringLiteral(".mdb");
-        settleWorkingFile(source);
-        copyFile(source, workstation().backupFilePath);
+        if (!QFileInfo(working).isFile() || ::stat(QFile::encodeName(working).constData(), &attributes) != 0)
+            throw Error(errnum::FILE_NOT_FOUND,
+                        QStringLiteral("Файл не найден: '%1'").arg(QDir::toNativeSeparators(source)));
+        if (!workingFile.open(QIODevice::ReadOnly))
+            throw Error(errnum::PERMISSION_DENIED, QStringLiteral("Не удается открыть '%1': %2")
+                                                       .arg(QDir::toNativeSeparators(working), workingFile.errorString()));
+        lock.emplace(working);
+        backupWorkingFile(workingFile, working, workstation().backupFilePath);
     } catch (const Error& e) {
         ReportError(QStringLiteral("FirstPath: CompactDatabase - Err1: "), e);
         return false;
     }
 
     // The compacted file is made beside the working one and takes its place
-    // only when complete, so there is never a moment without a working file.
-    const QString compacted = source + QStringLiteral(".compact");
+    // only when complete and sound, so there is never a moment without a
+    // working file, and never a damaged one under its name.
+    const QString compacted = working + QStringLiteral(".compact");
     try {
         QFile::remove(compacted);  // left by an earlier start that did not finish
-        (workstation().compactor ? workstation().compactor : VacuumInto)(workstation().backupFilePath, compacted);
-        platform::text::commitTemp(compacted, source);
+        if (workstation().compactor)
+            workstation().compactor(workstation().backupFilePath, compacted);
+        else
+            lock->vacuumInto(compacted);
+        takeAttributes(compacted, attributes);
+        checkCompacted(compacted);
+        platform::text::commitTemp(compacted, working);
     } catch (const std::exception& e) {
         QFile::remove(compacted);
-        if (!QFileInfo(source).isFile()) QFile::copy(workstation().backupFilePath, source);
+        if (!QFileInfo(working).isFile()) QFile::copy(workstation().backupFilePath, working);
         ReportError(QStringLiteral("FirstPath: CompactDatabase - Err2: "), asError(e));
         return false;
     }

@@ -18,6 +18,12 @@ struct FrontEnds {
 // front end's window is shown; every failed step ends the program.
 void Main(const FrontEnds& frontEnds);
 
+// The one previous-instance test of the program: True when another running
+// program holds the working database of this program folder. Otherwise this
+// program holds it from now on, for its life (the cashier window's start
+// asks again and gets False).
+bool PrevInstance();
+
 // Backs up "ShopTmp.mdb" into "backup" and compacts it; True on success.
 bool CompactDatabase();
 // Opens LocalConnection, upgrades it and opens MainConnection; True when both are open.

@@ -37,6 +37,9 @@ constexpr long PATH_NOT_FOUND = 76;
 constexpr long PERMISSION_DENIED = 70;
 constexpr long FILE_ALREADY_EXISTS = 58;
 constexpr long DEVICE_IO = 57;
+constexpr long DISK_FULL = 61;
+constexpr long DB_E_DAMAGED = 3049;  // the file is no database or is damaged
+constexpr long DB_E_LOCKED = 3218;   // another process holds the file
 }  // namespace errnum
 
 // The errors several places raise, each from one place.

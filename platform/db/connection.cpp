@@ -4,7 +4,10 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTime>
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 #include <sqlite3.h>
 
 namespace platform::db {
@@ -25,29 +28,58 @@ void sqlLower(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_text(ctx, r.constData(), r.size(), SQLITE_TRANSIENT);
 }
 
+// One character of a LIKE pattern: a literal (letter case folded) or "_".
+struct PatternChar {
+    char32_t c;
+    bool any;
+};
+
+// Does `seg` match the text at `at`? The segment holds no "%".
+bool segmentAt(const std::vector<PatternChar>& seg, const std::u32string& s, size_t at) {
+    if (at + seg.size() > s.size()) return false;
+    for (size_t k = 0; k < seg.size(); ++k)
+        if (!seg[k].any && seg[k].c != s[at + k]) return false;
+    return true;
+}
+
 // LIKE with % and _, an optional escape character, letter case ignored.
-bool likeMatch(const QString& p, int pi, const QString& s, int si, QChar esc) {
-    while (pi < p.size()) {
-        QChar c = p[pi];
-        if (!esc.isNull() && c == esc && pi + 1 < p.size()) {
-            if (si >= s.size() || s[si].toCaseFolded() != p[pi + 1].toCaseFolded()) return false;
-            pi += 2;
-            ++si;
-            continue;
+// The pattern is cut at its "%" into segments; the first is anchored at the
+// start, the last at the end, and each between takes its leftmost place after
+// the one before. A leftmost place never spoils a later segment's chances,
+// so no backtracking is needed: time grows with text times pattern, not
+// exponentially with the number of "%".
+bool likeMatch(const QString& pattern, const QString& text, QChar esc) {
+    std::vector<std::vector<PatternChar>> segments(1);
+    const QList<uint> p = pattern.toUcs4();
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        const char32_t c = p[i];
+        if (!esc.isNull() && c == esc.unicode() && i + 1 < p.size()) {
+            segments.back().push_back({QChar::toCaseFolded(p[++i]), false});
+        } else if (c == U'%') {
+            segments.emplace_back();
+        } else {
+            segments.back().push_back({c == U'_' ? 0 : QChar::toCaseFolded(c), c == U'_'});
         }
-        if (c == u'%') {
-            while (pi < p.size() && p[pi] == u'%') ++pi;
-            if (pi == p.size()) return true;
-            for (int k = si; k <= s.size(); ++k)
-                if (likeMatch(p, pi, s, k, esc)) return true;
-            return false;
-        }
-        if (si >= s.size()) return false;
-        if (c != u'_' && c.toCaseFolded() != s[si].toCaseFolded()) return false;
-        ++pi;
-        ++si;
     }
-    return si == s.size();
+    std::u32string s;
+    for (uint c : text.toUcs4()) s.push_back(QChar::toCaseFolded(c));
+
+    if (segments.size() == 1) return segments[0].size() == s.size() && segmentAt(segments[0], s, 0);
+    const std::vector<PatternChar>& first = segments.front();
+    const std::vector<PatternChar>& last = segments.back();
+    if (first.size() + last.size() > s.size() || !segmentAt(first, s, 0)) return false;
+    size_t pos = first.size();
+    const size_t end = s.size() - last.size();  // the last segment's place
+    for (size_t k = 1; k + 1 < segments.size(); ++k) {
+        const std::vector<PatternChar>& seg = segments[k];
+        for (;;) {
+            if (pos + seg.size() > end) return false;
+            if (segmentAt(seg, s, pos)) break;
+            ++pos;
+        }
+        pos += seg.size();
+    }
+    return segmentAt(last, s, end);
 }
 void sqlLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
@@ -65,7 +97,27 @@ void sqlLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         }
         esc = e[0];
     }
-    sqlite3_result_int(ctx, likeMatch(pattern, 0, text, 0, esc) ? 1 : 0);
+    sqlite3_result_int(ctx, likeMatch(pattern, text, esc) ? 1 : 0);
+}
+
+// Letter case ignored, Cyrillic included, as the back office's own engine
+// compares texts; NOCASE proper folds only ASCII.
+int collateNoCase(void*, int n1, const void* p1, int n2, const void* p2) {
+    const auto* a = static_cast<const unsigned char*>(p1);
+    const auto* b = static_cast<const unsigned char*>(p2);
+    const int n = std::min(n1, n2);
+    int i = 0;
+    // Plain ASCII is folded in place; the rest from the first other character on.
+    for (; i < n && a[i] < 0x80 && b[i] < 0x80; ++i) {
+        const int ca = a[i] >= 'A' && a[i] <= 'Z' ? a[i] + 32 : a[i];
+        const int cb = b[i] >= 'A' && b[i] <= 'Z' ? b[i] + 32 : b[i];
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    if (i == n) return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
+    const QString sa = QString::fromUtf8(reinterpret_cast<const char*>(a + i), n1 - i).toCaseFolded();
+    const QString sb = QString::fromUtf8(reinterpret_cast<const char*>(b + i), n2 - i).toCaseFolded();
+    const int c = sa.compare(sb);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 long numberOf(int code) {
@@ -75,7 +127,15 @@ long numberOf(int code) {
     case SQLITE_RANGE:
     case SQLITE_MISMATCH:
     case SQLITE_TOOBIG: return errnum::DB_E_ERRORSINCOMMAND;
-    default: return errnum::E_FAIL;  // I/O, locking, corruption, a vanished file: the engine is gone
+    // A reopen cures none of these: they are plain errors, never a lost connection.
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return errnum::DB_E_DAMAGED;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return errnum::DB_E_LOCKED;
+    case SQLITE_READONLY: return errnum::PERMISSION_DENIED;
+    case SQLITE_FULL: return errnum::DISK_FULL;
+    case SQLITE_IOERR: return errnum::DEVICE_IO;
+    default: return errnum::E_FAIL;  // a vanished file, a dropped engine: reconnecting may help
     }
 }
 
@@ -107,6 +167,14 @@ void bind(sqlite3_stmt* st, int i, const QVariant& raw) {
 }
 
 }  // namespace
+
+void registerFunctions(sqlite3* db) {
+    sqlite3_create_function(db, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlUpper, nullptr, nullptr);
+    sqlite3_create_function(db, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlLower, nullptr, nullptr);
+    sqlite3_create_function(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlLike, nullptr, nullptr);
+    sqlite3_create_function(db, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlLike, nullptr, nullptr);
+    sqlite3_create_collation(db, "UNOCASE", SQLITE_UTF8, nullptr, collateNoCase);
+}
 
 QVariant toStored(const QVariant& value) {
     if (!value.isValid() || value.isNull()) return QVariant();
@@ -191,19 +259,18 @@ void Connection::open() {
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 5000);
+        registerFunctions(db);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
         // A file that is no database fails here rather than at the first read.
         rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {
         QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        // A damaged or locked file is no lost connection: its own number.
+        const long number = db && rc != SQLITE_CANTOPEN ? numberOf(sqlite3_extended_errcode(db)) : errnum::E_FAIL;
         if (db) sqlite3_close_v2(db);
-        fail(errnum::E_FAIL, QStringLiteral("Не удается открыть базу данных '%1': %2").arg(path, msg));
+        fail(number, QStringLiteral("Не удается открыть базу данных '%1': %2").arg(path, msg));
     }
-    sqlite3_create_function(db, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlUpper, nullptr, nullptr);
-    sqlite3_create_function(db, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlLower, nullptr, nullptr);
-    sqlite3_create_function(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlLike, nullptr, nullptr);
-    sqlite3_create_function(db, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlLike, nullptr, nullptr);
     db_ = db;
     inTransaction_ = false;
 }

@@ -130,6 +130,20 @@ QString decode1251(const QByteArray& bytes) {
     return dec.decode(bytes);
 }
 
+QString oneLine(const QString& text) {
+    if (!text.contains(u'\r') && !text.contains(u'\n')) return text;
+    QString t = text;
+    return t.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+}
+
+QString trimBlanks(const QString& text) {
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && text[b] == u' ') ++b;
+    while (e > b && text[e - 1] == u' ') --e;
+    return text.mid(b, e - b);
+}
+
 void appendLine(const QString& path, const QString& line) { appendLines(path, {line}); }
 
 void appendLines(const QString& path, const QStringList& lines) {

@@ -11,6 +11,13 @@ namespace platform::text {
 QByteArray encode1251(const QString& text);
 QString decode1251(const QByteArray& bytes);
 
+// The text with each line break (CR LF, CR or LF) written as one blank, for a
+// value inside one line of a file: a break in it would start a false line.
+QString oneLine(const QString& text);
+
+// The text without the blanks (U+0020, nothing else) at both ends.
+QString trimBlanks(const QString& text);
+
 // Opens for appending (creating the file when missing), writes, closes.
 void appendLine(const QString& path, const QString& line);
 void appendLines(const QString& path, const QStringList& lines);

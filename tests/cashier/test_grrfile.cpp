@@ -140,6 +140,8 @@ TEST_F(Grr, ValueForms) {
     const Case cases[] = {
         {QString(), "\"\""},
         {QString("a \"b\" c"), "\"a 'b' c\""},
+        // A line break inside a text would split the record: it is written as a blank.
+        {QString("Сыр\r\n\"Голландский\"\nвесовой\r"), "\"Сыр 'Голландский' весовой \""},
         {1024, "1024"},
         {qlonglong(-3), "-3"},
         {1.0, "1"},

@@ -71,6 +71,13 @@ TEST_F(Journal, TheErrorReportRecordHasFourLines) {
                          "What:\t(13) Type mismatch\r\n"));
 }
 
+TEST_F(Journal, ALineBreakInsideARecordForgesNoLine) {
+    core::WriteErrorReport("Form1: Form_Load\r\nWhere:\tfalse", "(5) Ошибка\r\nWhere:\tподделка\nWhat:\tи ещё\r");
+    EXPECT_EQ(folder.readBytes("err_report.txt"),
+              encode1251("--- Catch error ---\r\nWhen:\t19.12.2026 in 10:00:00\r\nWhere:\tForm1: Form_Load Where:\tfalse\r\n"
+                         "What:\t(5) Ошибка Where:\tподделка What:\tи ещё \r\n"));
+}
+
 TEST_F(Journal, TheTrapShowsReportsAndGivesTheStartingValue) {
     dialogs.expect("Нет такой записи");
     int got = core::Trap(QStringLiteral("BrovenalFunctions: GetListSum "), 7,

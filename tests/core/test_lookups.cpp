@@ -2,6 +2,7 @@
 // clock, amounts typed as text and the folder picker.
 #include "core/context.h"
 #include "core/lookups.h"
+#include "core/openrecordset.h"
 #include "core/program.h"
 #include "fixtures/program_folder.h"
 #include "platform/text/numfmt.h"
@@ -164,6 +165,69 @@ TEST_F(Lookups, CardsAreFoundWithoutTheirCheckDigit) {
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
+TEST_F(Lookups, OnlyTheBlankCountsAsABlank) {
+    folder.exec("db_gate.mdb", "INSERT INTO point (point_number, name_point, post, card_number, card_activated) VALUES "
+                               "(30, 'Двенадцать знаков', 1, '280000000001', 1);"
+                               "INSERT INTO tovar_code (tovar_code_number, tovar_bar_code, tovar_number) "
+                               "VALUES (3, '\t', 100);");
+    struct {
+        QString code;
+        int client;
+        bool active;
+    } cards[] = {
+        {" 280000000001", 30, true},   // a blank before: 12 characters of card and the blank
+        {"280000000001 ", 30, true},   // blanks go first, then the check digit
+        {"\t280000000001", 0, false},  // a tab is no blank: no 12-character card
+        {"\u00a0280000000001", 0, false},
+        {"\n280000000001", 0, false},
+    };
+    for (const auto& c : cards) {
+        EXPECT_EQ(core::GetClientNumberByCard(c.code), c.client) << c.code.toStdString();
+        EXPECT_EQ(core::CardStatus(c.code), c.active) << c.code.toStdString();
+    }
+    // A barcode of a tab is a barcode, not a blank one.
+    EXPECT_EQ(core::GetTovarNameByBarcode("\t"), "Хлеб");
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(Lookups, BackOfficeTextsCompareIgnoringLetterCaseAndKeepTheirIndexes) {
+    folder.exec("db_gate.mdb", "INSERT INTO tovar (tovar_number, tovar_name) VALUES (102, 'Пакет'), (103, 'Ёлка');"
+                               "INSERT INTO tovar_code (tovar_code_number, tovar_bar_code, tovar_number) VALUES "
+                               "(4, 'PAK01', 102), (5, 'ёлка-Ж', 103);");
+    struct {
+        const char* barcode;
+        const char* name;
+    } cases[] = {
+        {"PAK01", "Пакет"}, {"pak01", "Пакет"}, {"Pak01", "Пакет"}, {"ЁЛКА-ж", "Ёлка"},
+        {"ёлка-ж", "Ёлка"}, {"елка-ж", ""},     {"pak0", ""},       {"pak01 ", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(core::GetTovarNameByBarcode(QString::fromUtf8(c.barcode)).toStdString(), c.name) << c.barcode;
+
+    // "=" ignores case as LIKE does, and the look-up columns' indexes still serve it.
+    struct {
+        const char* sql;
+        const char* index;
+    } plans[] = {
+        {"select tovar_number from tovar_code where tovar_bar_code=?", "tovar_code_bar_code"},
+        {"select user_number from [user] where user_name=?", "user_user_name"},
+        {"select point_number from point where card_number=?", "point_card_number"},
+    };
+    for (const auto& p : plans) {
+        platform::db::Recordset plan;
+        plan.open(QString("explain query plan ") + p.sql, MainConnection(), {"x"});
+        QString detail;
+        for (; !plan.eof(); plan.moveNext()) detail += plan.value("detail").toString() + '\n';
+        EXPECT_TRUE(detail.contains(QString("USING INDEX ") + p.index) || detail.contains(QString("USING COVERING INDEX ") + p.index))
+            << p.sql << ": " << detail.toStdString();
+    }
+    EXPECT_EQ(core::OpenForward("select user_number from [user] where user_name=?", MainConnection(), {"ПЕТРОВА"})
+                  .value("user_number")
+                  .toInt(),
+              5);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
 TEST_F(Lookups, DiscountOnlyForAnActivatedCard) {
     struct {
         int client;
@@ -226,6 +290,10 @@ TEST_F(Lookups, CorrectNumAndSeparator) {
         {"-3.50", "-3.50", "-3.50"},    {"0.05", "0.05", "0.05"},      {"12,5", "", "12,5"},
         {"12.345", "", "12.345"},       {"0012.00", "", "0012.00"},    {"+1.00", "", "+1.00"},
         {"1 000.00", "", "1 000.00"},   {"abc", "", "abc.00"},         {"", "", ".00"},
+        // Only the blank U+0020 is dropped at the ends: a tab, a line break or
+        // a no-break space is part of the text, which then is no amount.
+        {"\t12", "", "\t12.00"},       {"12.00\n", "", "12.00\n"},    {"\u00a07.00", "", "\u00a07.00"},
+        {"7.00\r\n", "", "7.00\r\n"},
     };
     for (QChar decimal : {QChar(u'.'), QChar(u',')}) {  // whatever the regional separator
         platform::text::setDecimalSeparator(decimal);

@@ -9,12 +9,21 @@
 #include "core/startup.h"
 #include "fixtures/program_folder.h"
 #include "platform/text/textfile.h"
+#include "support/fault_sweep.h"
 #include "support/scripted_dialogs.h"
+
+#include "core/instancelock.h"
+#include "core/settings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <optional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace testsupport;
 using core::LocalConnection;
@@ -435,3 +444,362 @@ TEST(StartMaskPasswords, HidesEveryPasswordValue) {
 }
 
 }  // namespace
+
+// --- one running program, the engine's lock, damaged files, attributes ------
+
+namespace {
+
+ino_t inodeOf(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+qint64 count(const QString& file, const QString& sql) {
+    platform::db::Connection c;
+    c.open(fileConnectionString(file));
+    platform::db::Recordset rs;
+    rs.open(sql, c);
+    return rs.value(0).toLongLong();
+}
+
+// Another program on the working file: the engine's shell, fed line by line.
+class OtherProcess {
+public:
+    explicit OtherProcess(const QString& file) {
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start("sqlite3", {"-batch", file});
+        EXPECT_TRUE(p.waitForStarted());
+    }
+    ~OtherProcess() {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished();
+        }
+    }
+    // Runs SQL and waits until the shell has done it.
+    void run(const QByteArray& sql) {
+        p.write(sql + "\nselect 'done-" + QByteArray::number(++n) + "';\n");
+        const QByteArray mark = "done-" + QByteArray::number(n);
+        while (!out.contains(mark) && p.waitForReadyRead(20000)) out += p.readAll();
+        ASSERT_TRUE(out.contains(mark)) << out.toStdString();
+    }
+    void kill() {
+        p.kill();
+        p.waitForFinished();
+    }
+    void quit() {
+        p.write(".quit\n");
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished());
+    }
+    QProcess p;
+    QByteArray out;
+    int n = 0;
+};
+
+// A write transaction of the other process, larger than its page cache, so
+// that uncommitted pages are already in the file.
+const QByteArray kSpillingWrite =
+    "pragma cache_size=10; begin; with recursive n(i) as (select 1 union all select i+1 from n where i<3000) "
+    "insert into list_arh (nakl_number, tovar_name) select 900, hex(randomblob(300)) from n;";
+
+}  // namespace
+
+TEST_F(Start, ASecondStartLeavesTheRunningOnesDatabaseAlone) {
+    installShop();
+    ASSERT_TRUE(core::CompactDatabase());  // the running program's own start
+    const QString working = folder.path("ShopTmp.mdb");
+    const QStringList copies = backups();
+    // The running program: the lock and its connection.
+    core::InstanceLock running;
+    ASSERT_EQ(running.take(working), core::InstanceLock::Result::Taken);
+    platform::db::Connection runningDb;
+    runningDb.open(fileConnectionString(working));
+    const ino_t inode = inodeOf(working);
+
+    clock.clock().advance(60);
+    dialogs.expect(Message{"Программа уже запущена!", "Brovenal", Buttons::OK, Icon::None}, Answer::OK);
+    EXPECT_THROW(core::Main(opened.fronts()), ProgramEnded);
+    EXPECT_EQ(opened.cashier + opened.restaurant, 0);
+    EXPECT_EQ(backups(), copies);
+    EXPECT_EQ(inodeOf(working), inode);
+    EXPECT_FALSE(QFileInfo::exists(working + ".compact"));
+    EXPECT_FALSE(LocalConnection().isOpen());
+    EXPECT_EQ(runningDb.execute("update settings set name_my_firm='после второго запуска'"), 1);
+    EXPECT_EQ(count(working, "select count(*) from settings where name_my_firm='после второго запуска'"), 1);
+    EXPECT_TRUE(dialogs.done());
+
+    // Once the running program has ended, a start goes through, and holds the
+    // lock itself: the cashier window's own test finds no other instance.
+    runningDb.close();
+    running.release();
+    core::Main(opened.fronts());
+    EXPECT_EQ(opened.cashier, 1);
+    EXPECT_FALSE(core::PrevInstance());
+    core::InstanceLock third;
+    EXPECT_EQ(third.take(working), core::InstanceLock::Result::HeldElsewhere);
+}
+
+TEST_F(Start, AKilledProgramLeavesNoStaleLock) {
+    installShop();
+    const QString working = folder.path("ShopTmp.mdb");
+    QProcess holder;  // a running program in another process
+    holder.start("flock", {"--exclusive", "--no-fork", core::InstanceLock::lockFileOf(working), "sh", "-c",
+                          "echo held; exec sleep 60"});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    dialogs.expect(Message{"Программа уже запущена!", "Brovenal", Buttons::OK, Icon::None}, Answer::OK);
+    EXPECT_THROW(core::Main(opened.fronts()), ProgramEnded);
+    EXPECT_FALSE(QFileInfo::exists(folder.path("backup")));
+
+    holder.kill();
+    holder.waitForFinished();
+    core::Main(opened.fronts());
+    EXPECT_EQ(opened.cashier, 1);
+    EXPECT_EQ(backups().size(), 1);
+}
+
+TEST_F(Start, AWriterHoldingTheWorkingFileStopsTheStartWithTheFileUntouched) {
+    installShop();
+    const QString working = folder.path("ShopTmp.mdb");
+    folder.exec("ShopTmp.mdb", "insert into list_arh (nakl_number, tovar_name) values (1, 'проведено')");
+    const QByteArray committed = folder.readBytes("ShopTmp.mdb");
+    OtherProcess writer(working);
+    writer.run(kSpillingWrite);
+    const QByteArray spilled = folder.readBytes("ShopTmp.mdb");
+    ASSERT_NE(spilled, committed) << "the writer's pages are in the file";
+    const ino_t inode = inodeOf(working);
+
+    dialogs.expectWith([](const Message& m) {
+        EXPECT_TRUE(m.text.contains("locked")) << m.text.toStdString();
+        return Answer::OK;
+    });
+    EXPECT_FALSE(core::CompactDatabase());
+    EXPECT_TRUE(report().contains("Where:\tFirstPath: CompactDatabase - Err1: \r\nWhat:\t(3218) "));
+    EXPECT_TRUE(backups().isEmpty());
+    EXPECT_EQ(inodeOf(working), inode);
+    EXPECT_EQ(folder.readBytes("ShopTmp.mdb"), spilled);
+    EXPECT_FALSE(QFileInfo::exists(working + ".compact"));
+
+    writer.run("rollback;");
+    writer.quit();
+    EXPECT_EQ(count(working, "select count(*) from list_arh"), 1);
+}
+
+TEST_F(Start, ACrashedWritersJournalIsRolledBackBeforeTheBackup) {
+    installShop();
+    const QString working = folder.path("ShopTmp.mdb");
+    folder.exec("ShopTmp.mdb", "insert into list_arh (nakl_number, tovar_name) values (1, 'проведено')");
+    {
+        OtherProcess writer(working);
+        writer.run(kSpillingWrite);
+        writer.kill();  // mid-transaction: a hot journal stays beside the file
+    }
+    ASSERT_TRUE(QFileInfo::exists(working + "-journal"));
+
+    ASSERT_TRUE(core::CompactDatabase());
+    // The backup alone, without any journal, and the compacted file hold the committed rows.
+    EXPECT_FALSE(QFileInfo::exists(core::BackupFilePath() + "-journal"));
+    for (const QString& file : {core::BackupFilePath(), working}) {
+        EXPECT_EQ(count(file, "select count(*) from list_arh"), 1) << file.toStdString();
+        EXPECT_EQ(count(file, "select count(*) from pragma_quick_check where quick_check='ok'"), 1);
+    }
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(Start, RowsCommittedIntoAWriteAheadLogAreFoldedInBeforeTheBackup) {
+    installShop();
+    const QString working = folder.path("ShopTmp.mdb");
+    {
+        OtherProcess writer(working);
+        writer.run("pragma journal_mode=wal; pragma wal_autocheckpoint=0;"
+                   "insert into list_arh (nakl_number, tovar_name) values (1, 'в журнале');"
+                   "begin; insert into list_arh (nakl_number, tovar_name) values (2, 'не проведено');");
+        writer.kill();
+    }
+    ASSERT_GT(QFileInfo(working + "-wal").size(), 0);
+
+    ASSERT_TRUE(core::CompactDatabase());
+    // The backup alone holds the committed row: it has no log of its own.
+    EXPECT_FALSE(QFileInfo::exists(core::BackupFilePath() + "-wal"));
+    for (const QString& file : {core::BackupFilePath(), working}) {
+        EXPECT_EQ(count(file, "select count(*) from list_arh"), 1) << file.toStdString();
+        EXPECT_EQ(count(file, "select count(*) from list_arh where tovar_name='в журнале'"), 1) << file.toStdString();
+    }
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(Start, NoOtherProcessWritesTheWorkingFileUntilTheCompactedOneTakesItsName) {
+    installShop();
+    const QString working = folder.path("ShopTmp.mdb");
+    int attempts = 0;
+    core::workstation().compactor = [&](const QString& from, const QString& to) {
+        QProcess other;
+        other.setProcessChannelMode(QProcess::MergedChannels);
+        other.start("sqlite3", {"-batch", working, "insert into list_arh (nakl_number) values (7)"});
+        ASSERT_TRUE(other.waitForFinished());
+        ++attempts;
+        EXPECT_NE(other.exitCode(), 0);
+        EXPECT_TRUE(other.readAll().contains("locked"));
+        ASSERT_TRUE(QFile::copy(from, to));
+    };
+    ASSERT_TRUE(core::CompactDatabase());
+    EXPECT_EQ(attempts, 1);
+    EXPECT_EQ(count(working, "select count(*) from list_arh where nakl_number=7"), 0);
+}
+
+TEST_F(Start, ADamagedWorkingFileIsRefusedAndReadsOfItAskNothing) {
+    // A changed byte in the settings row, one in an archive record, and a file that is no database.
+    for (const char* table : {"settings", "list_arh", ""}) {
+        SCOPED_TRACE(table);
+        ProgramFolder f;
+        ScriptedDialogs d;
+        f.installShippedWorkingDb();
+        f.installBackOffice();
+        f.exec("ShopTmp.mdb", "update settings set path_to_database=" + sqlText(fileConnectionString(f.path("db_gate.mdb"))) +
+                                  "; insert into list_arh (nakl_number, tovar_name) values (1, 'архив')");
+        const bool garbage = !*table;
+        if (garbage)
+            writeFile(f.path("ShopTmp.mdb"), QByteArray(8192, 'x'));
+        else
+            damageFirstRecord(f.path("ShopTmp.mdb"), table);
+        const QByteArray damaged = f.readBytes("ShopTmp.mdb");
+
+        d.expectWith([garbage](const Message& m) {
+            EXPECT_TRUE(m.text.contains(garbage ? "not a database" : "malformed")) << m.text.toStdString();
+            EXPECT_EQ(m.icon, Icon::None);
+            return Answer::OK;
+        });
+        d.expect(kCannotCompact);
+        Opened o;
+        EXPECT_THROW(core::Main(o.fronts()), ProgramEnded);
+        EXPECT_EQ(o.cashier + o.restaurant, 0);
+        EXPECT_EQ(f.readBytes("ShopTmp.mdb"), damaged);
+        EXPECT_EQ(QDir(f.path("backup")).entryList(QDir::Files).size(), 1);
+        EXPECT_EQ(f.readBytes("backup/ShopTmp_2024-03-01_08-05-09.mdb"), damaged);
+        EXPECT_EQ(QDir(f.path()).entryList({"ShopTmp*"}, QDir::Files), QStringList{"ShopTmp.mdb"});
+        EXPECT_TRUE(f.readBytes("err_report.txt").contains("Where:\tFirstPath: CompactDatabase - Err2: \r\nWhat:\t(3049) "));
+        EXPECT_TRUE(d.done());
+        if (garbage) continue;
+
+        // Reading the damaged rows is a plain failed read: no question to reconnect.
+        f.openLocal();
+        EXPECT_FALSE(core::OpenStatic(QString("select * from ") + table, LocalConnection()).isOpen());
+        EXPECT_TRUE(LocalConnection().isOpen());
+        EXPECT_EQ(LocalConnection().firstErrorNumber(), platform::errnum::DB_E_DAMAGED);
+        EXPECT_TRUE(d.done());
+        if (QByteArray(table) == "settings") {
+            // A getter over it fails in its own words, once, and goes on.
+            d.expect(Message{"Операция не допускается, если объект закрыт.", "", Buttons::OK, Icon::None}, Answer::OK);
+            EXPECT_EQ(core::name_my_firm(), "");
+            EXPECT_TRUE(f.lastErrorRecord().startsWith("Where:\tBrovenalFunctions: name_my_firm\r\nWhat:\t(3704) "));
+            EXPECT_TRUE(d.done());
+        }
+    }
+}
+
+TEST_F(Start, TheCompactedFileKeepsTheWorkingFilesModeOwnerAndLink) {
+    struct Case {
+        const char* name;
+        bool linked;
+        mode_t mode;
+    } cases[] = {
+        {"read-only file", false, 0444},
+        {"group-readable file", false, 0640},
+        {"linked file", true, 0640},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramFolder f;
+        ScriptedDialogs d;
+        f.installShippedWorkingDb();
+        const QString link = f.path("ShopTmp.mdb");
+        QString file = link;
+        if (c.linked) {
+            QDir().mkpath(f.path("data"));
+            file = f.path("data/shop.db");
+            ASSERT_TRUE(QFile::rename(link, file));
+            ASSERT_TRUE(QFile::link("data/shop.db", link));
+        }
+        const bool root = ::geteuid() == 0;
+        if (root) {
+            ASSERT_EQ(::chown(QFile::encodeName(file).constData(), 1234, 4321), 0);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.mode), 0);
+        const ino_t before = inodeOf(file);
+
+        ASSERT_TRUE(core::CompactDatabase());
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+        EXPECT_NE(st.st_ino, before) << "the compacted file";
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        if (root) {
+            EXPECT_EQ(st.st_uid, 1234u);
+            EXPECT_EQ(st.st_gid, 4321u);
+        }
+        EXPECT_EQ(QFileInfo(link).isSymLink(), c.linked);
+        if (c.linked) {
+            EXPECT_EQ(QFileInfo(link).symLinkTarget(), file);
+        }
+        EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden).filter(".compact"), QStringList{});
+        EXPECT_EQ(count(link, "select count(*) from settings"), 1);
+        EXPECT_FALSE(QFileInfo(core::BackupFilePath()).isSymLink());
+        EXPECT_TRUE(d.done());
+    }
+}
+
+TEST_F(Start, TheBackupIsTheOldWorkingFileItselfOrACopyOnAnotherFileSystem) {
+    installShop();
+    const QString working = folder.path("ShopTmp.mdb");
+    const QByteArray before = folder.readBytes("ShopTmp.mdb");
+    const ino_t old = inodeOf(working);
+    ASSERT_TRUE(core::CompactDatabase());
+    EXPECT_EQ(inodeOf(core::BackupFilePath()), old);  // a hard link: nothing was copied
+    EXPECT_EQ(folder.readBytes("backup/ShopTmp_2024-03-01_08-05-09.mdb"), before);
+
+    // A backup folder on another file system gets a copy.
+    QTemporaryDir elsewhere("/dev/shm/brovenal-XXXXXX");
+    struct stat a {}, b {};
+    if (!elsewhere.isValid() || ::stat("/dev/shm", &a) != 0 || ::stat(QFile::encodeName(folder.path()).constData(), &b) != 0 ||
+        a.st_dev == b.st_dev)
+        GTEST_SKIP() << "no second file system";
+    ASSERT_TRUE(QDir(folder.path("backup")).removeRecursively());
+    ASSERT_TRUE(QFile::link(elsewhere.path(), folder.path("backup")));
+    clock.clock().advance(1);
+    const QByteArray compacted = folder.readBytes("ShopTmp.mdb");
+    ASSERT_TRUE(core::CompactDatabase());
+    EXPECT_EQ(folder.readBytes("backup/ShopTmp_2024-03-01_08-05-10.mdb"), compacted);
+    EXPECT_EQ(count(working, "select count(*) from settings"), 1);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST(StartFaults, AFailingFileStepLeavesTheWorkingFileWholeAndTheNextStartCompacts) {
+    ScriptedDialogs dialogs;
+    dialogs.lenient = true;
+    ClockScope clock{QDateTime(QDate(2024, 3, 1), QTime(8, 5, 9))};
+    std::optional<ProgramFolder> folder;
+    ino_t before = 0;
+    FaultSweep sweep;
+    sweep.arrange = [&] {
+        folder.reset();
+        folder.emplace();
+        folder->installShippedWorkingDb();
+        folder->exec("ShopTmp.mdb", "insert into list_arh (nakl_number, tovar_name) values (1, 'проведено')");
+        before = inodeOf(folder->path("ShopTmp.mdb"));
+    };
+    sweep.seam = []() -> platform::FaultSeam& { return platform::context().fileSeam; };
+    sweep.act = [] { core::CompactDatabase(); };
+    sweep.check = [&](const SweepStep& step) {
+        const QString working = folder->path("ShopTmp.mdb");
+        EXPECT_EQ(count(working, "select count(*) from list_arh"), 1);
+        EXPECT_FALSE(QFileInfo::exists(working + ".compact"));
+        if (!step.failAt) return;
+        EXPECT_TRUE(step.tripped);
+        EXPECT_EQ(inodeOf(working), before);  // the old file, never a half-made one
+        EXPECT_TRUE(folder->readBytes("err_report.txt").contains("Where:\tFirstPath: CompactDatabase - Err2: "));
+        clock.clock().advance(1);
+        EXPECT_TRUE(core::CompactDatabase());
+        EXPECT_NE(inodeOf(working), before);
+        EXPECT_EQ(count(working, "select count(*) from list_arh"), 1);
+    };
+    EXPECT_GE(sweep.run(), 1);
+}

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "fixtures/program_folder.h"
 
@@ -196,6 +197,92 @@ TEST_F(DbTest, CyrillicCaseIsFoldedByUpperAndLike) {
     EXPECT_EQ(query("select * from settings where upper(name_my_firm)=upper(?)", {"мАГАЗИН"}).recordCount(), 1);
     EXPECT_EQ(query("select * from settings where name_my_firm like ?", {"маг%"}).recordCount(), 1);
     EXPECT_EQ(query("select * from settings where name_my_firm like ? escape '!'", {"маг!%"}).recordCount(), 0);
+}
+
+TEST_F(DbTest, LikeAgreesWithTheEnginesOwnAndIgnoresCyrillicCase) {
+    // The engine's own LIKE (ASCII case folding) is the reference on ASCII texts.
+    sqlite3* ref = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &ref), SQLITE_OK);
+    sqlite3_stmt* refLike = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(ref, "select ?2 like ?1 escape '!'", -1, &refLike, nullptr), SQLITE_OK);
+    sqlite3_stmt* ours = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(conn.handle(), "select ?2 like ?1 escape '!'", -1, &ours, nullptr), SQLITE_OK);
+    auto run = [](sqlite3_stmt* st, const QByteArray& p, const QByteArray& t) {
+        sqlite3_reset(st);
+        sqlite3_bind_text(st, 1, p.constData(), p.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, t.constData(), t.size(), SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_ROW);
+        return sqlite3_column_int(st, 0);
+    };
+    const char patternChars[] = "aAb%_!";
+    const char textChars[] = "aAb%_";
+    quint32 seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % n);
+    };
+    for (int i = 0; i < 4000; ++i) {
+        QByteArray p, t;
+        for (int k = next(7); k > 0; --k) p += patternChars[next(6)];
+        for (int k = next(8); k > 0; --k) t += textChars[next(5)];
+        if (p.endsWith('!')) p.chop(1);  // the two engines differ only on a pattern ending in its escape
+        EXPECT_EQ(run(ours, p, t), run(refLike, p, t)) << "'" << t.constData() << "' like '" << p.constData() << "'";
+    }
+    sqlite3_finalize(ours);
+    sqlite3_finalize(refLike);
+    sqlite3_close(ref);
+
+    struct {
+        const char* text;
+        const char* pattern;
+        bool match;
+    } cases[] = {
+        {"Ёлка зелёная", "ёЛКА%ЗЕЛЁНАЯ", true},
+        {"Ёлка", "_лка", true},
+        {"𝔸b", "_b", true},  // one character outside the basic plane is one "_"
+        {"𝔸b", "__b", false},
+        {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "%a%b%a%b%a%b%a%b%a%b%a%b%a%b%a%b%a%b%a%b", false},
+        {"abababababababababababababababababababab", "%a%b%a%b%a%b%a%b%a%b%a%b%a%b%a%b%a%b%a%b", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(query("select 1 where ? like ?", {QString::fromUtf8(c.text), QString::fromUtf8(c.pattern)}).recordCount(),
+                  c.match ? 1 : 0)
+            << c.text << " like " << c.pattern;
+}
+
+TEST_F(DbTest, AFileThatAReopenCannotCureIsNoLostConnection) {
+    // A damaged record, a read-only database, a full one: each its own number, never E_FAIL.
+    conn.execute("create table arh (a TEXT, b TEXT)");
+    conn.execute("insert into arh values ('один', 'два')");
+    conn.close();
+    testsupport::damageFirstRecord(path, "arh");
+    conn.open();
+    struct {
+        const char* name;
+        const char* setup;
+        const char* sql;
+        long number;
+    } cases[] = {
+        {"damaged", "", "select * from arh", errnum::DB_E_DAMAGED},
+        {"read-only", "pragma query_only=1", "update settings set margin_left=1", errnum::PERMISSION_DENIED},
+        {"full", "pragma query_only=0; pragma max_page_count=1", "insert into nakl (osn) select hex(zeroblob(5000))", errnum::DISK_FULL},
+    };
+    for (const auto& c : cases) {
+        if (*c.setup) conn.executeScript(c.setup);
+        Recordset rs;
+        try {
+            if (QByteArray(c.sql).startsWith("select"))
+                rs.open(c.sql, conn);
+            else
+                conn.execute(c.sql);
+            ADD_FAILURE() << c.name << " did not fail";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.number(), c.number) << c.name << ": " << e.description().toStdString();
+        }
+        ASSERT_TRUE(conn.firstErrorNumber().has_value()) << c.name;
+        EXPECT_EQ(*conn.firstErrorNumber(), c.number) << c.name;
+        EXPECT_NE(*conn.firstErrorNumber(), errnum::E_FAIL) << c.name;
+    }
 }
 
 TEST_F(DbTest, ErrorsCarryTheProvidersNumbers) {
