@@ -17,31 +17,6 @@ using platform::ui::pixelsToTwips;
 using platform::ui::twipsRect;
 using platform::ui::twipsToPixels;
 
-const std::vector<PerechColumn>& perechColumns() {
-    static const std::vector<PerechColumn> columns = {
-        {"list_number", "list_number", "", "", false},
-        {"tovar_bar_code", "Штрих-код", "", "", true},
-        {"tovar_name", "Товар", "", "", true},
-        {"izmer_name", "Ед. Изм.", "", "", true},
-        {"kol", "Кол-во", "", "", true},
-        {"cena_rozn", "Цена", "Итого", "Standard", true},
-        {"reestr_number", "reestr_number", "", "", false},
-        {"tovar_code_number", "tovar_code_number", "", "", false},
-        {"", "Сумма", "", "Standard", true},
-        {"point_number", "point_number", "", "", false},
-    };
-    return columns;
-}
-
-int perechColumnIndex(const QString& fieldOrCaption) {
-    const auto& columns = perechColumns();
-    for (int i = 0; i < int(columns.size()); ++i) {
-        const QString& key = columns[i].field.isEmpty() ? columns[i].caption : columns[i].field;
-        if (key.compare(fieldOrCaption, Qt::CaseInsensitive) == 0) return i;
-    }
-    return -1;
-}
-
 namespace {
 
 // Widths in twips of the visible columns, by data field (the computed one by caption).

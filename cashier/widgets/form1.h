@@ -2,6 +2,7 @@
 // The cashier's sales window: its controls, its menu and the layout rule that
 // keeps the check grid and the bottom bar with the window's edges. What the
 // window shares with other windows lives in core::form1State().
+#include "cashier/checkgrid.h"
 #include "platform/db/recordset.h"
 
 #include <QMainWindow>
@@ -19,18 +20,6 @@ class DataGrid;
 }
 
 namespace cashier {
-
-// One column of the check grid `perech`, in the grid's order.
-struct PerechColumn {
-    QString field;         // data field of `list`; empty for the computed "Сумма"
-    QString caption;
-    QString footer;        // design footer text
-    QString numberFormat;  // "Standard" for amounts, else empty
-    bool visible;
-};
-const std::vector<PerechColumn>& perechColumns();
-// Index of a column by data field (the computed one by its caption), -1 when none.
-int perechColumnIndex(const QString& fieldOrCaption);
 
 class Form1 : public QMainWindow {
     Q_OBJECT

@@ -1,4 +1,5 @@
 #include "platform/db/recordset.h"
+#include "platform/db/transaction.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -526,6 +527,9 @@ void Recordset::insertRow() {
     QString sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(d.table))
                                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                        .arg(quoted(d.table), cols.join(u','), marks.join(u','));
+    // The insert and its read-back stand or fall together: a row the snapshot
+    // does not hold must not stay in the table.
+    Transaction tx(*d.conn);
     d.conn->execute(sql, vals);
     qint64 rowid = d.conn->lastInsertId();
 
@@ -546,6 +550,7 @@ void Recordset::insertRow() {
         for (size_t k = 0; k < idx.size(); ++k) r.v[idx[k]] = back.value(static_cast<int>(k));
     }
     if (d.keyIndex < 0) r.rowid = rowid;
+    tx.commit();
     d.rows.push_back(std::move(r));
     ++d.live;
     pos_ = static_cast<int>(d.rows.size()) - 1;
