@@ -135,7 +135,7 @@ void PaymentCalculator::change() {
     if (!CheckCorrect(a, Text1.text)) return;
     approveEnabled = a > 0;
     Poluch = amount(a);
-    const double c = readAmount(Poluch).value_or(0) - readAmount(QString(Summa).remove(platform::text::groupSeparator()).remove(QChar(0xA0))).value_or(0);
+    const double c = readAmount(Poluch).value_or(0) - readAmount(Summa).value_or(0);
     if (c >= 0) {
         Sdacha = amount(c);
     } else {

@@ -41,6 +41,7 @@ const int kKol = perechColumnIndex(QStringLiteral("kol"));
 
 CheckGrid::CheckGrid(platform::db::Recordset& source, QObject* parent) : QAbstractTableModel(parent), source_(source) {
     pending_.assign(perechColumns().size(), QVariant());
+    col_ = kBarcode;  // the first column shown
     if (source_.isOpen()) {
         sql_ = source_.source();
         cursorType_ = source_.cursorType();
@@ -182,7 +183,13 @@ void CheckGrid::cancelEdit() {
 }
 
 bool CheckGrid::commitEdit() {
-    if (!editing_) return false;
+    // An Enter that reaches the cell while its value is being checked ends nothing.
+    if (!editing_ || committing_) return false;
+    committing_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{committing_};
     const int col = editCol_;
     const QVariant old = cellValue(editRow_, col);
     if (editRow_ == newRowIndex() && !addNewPending_) {
@@ -235,12 +242,14 @@ void CheckGrid::update() {
             source_.cancelUpdate();
             throw;
         }
-        beginResetModel();
+        // The pending row becomes a line and a new empty row comes under it.
+        const int saved = newRowIndex();
+        beginInsertRows(QModelIndex(), saved + 1, saved + 1);
         addNewPending_ = false;
         pending_.assign(perechColumns().size(), QVariant());
         reload();
-        endResetModel();
-        Q_EMIT currentCellChanged(row_, col_);
+        endInsertRows();
+        Q_EMIT dataChanged(index(saved, 0), index(saved, columnCount() - 1));
     } else {
         moveSourceTo(row_);
         if (source_.editMode() == EditMode::None) return;
@@ -369,11 +378,10 @@ Qt::ItemFlags CheckGrid::flags(const QModelIndex& index) const {
 
 bool CheckGrid::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole) return false;
-    if (editing_ && index.row() == editRow_ && index.column() == editCol_) {
-        editValue_ = value.toString();
-        return commitEdit();
-    }
-    return typeCell(index.row(), index.column(), value.toString());
+    // Only the edit begun through beginEdit is taken.
+    if (!editing_ || index.row() != editRow_ || index.column() != editCol_) return false;
+    editValue_ = value.toString();
+    return commitEdit();
 }
 
 }  // namespace cashier

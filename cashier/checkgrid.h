@@ -136,6 +136,7 @@ private:
     int col_ = 0;
     bool allowUpdate_ = true;
     bool editing_ = false;
+    bool committing_ = false;
     int editRow_ = -1, editCol_ = -1;
     QVariant editValue_;
     std::map<int, QString> footers_;

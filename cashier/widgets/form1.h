@@ -3,10 +3,12 @@
 // keeps the check grid and the bottom bar with the window's edges. What the
 // window shares with other windows lives in core::form1State().
 #include "cashier/checkgrid.h"
+#include "cashier/salescheck.h"
 #include "platform/db/recordset.h"
 
 #include <QMainWindow>
 #include <QString>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -17,6 +19,9 @@ class QTimer;
 
 namespace platform::ui {
 class DataGrid;
+}
+namespace cashier {
+class PerechGrid;
 }
 
 namespace cashier {
@@ -86,7 +91,21 @@ public:
 
     // Shared by the window's parts.
     platform::db::Recordset ListData;  // "select * from list", the source of `perech`
-    bool RebindGrid = false;
+
+    // ---- The open check: lines, totals, the discount card ----
+    // The grid's model and the check's logic; RebindGrid, NewLineKol,
+    // NewLineTovarCode and CheckTotal live in sales().
+    CheckGrid& checkGrid() { return *checkGrid_; }
+    SalesCheck& sales() { return *sales_; }
+    // Shows ListData in the grid again (after it was opened or re-read).
+    void perech_Rebind();
+    void CreateNewGIN();
+    void PoluchCalc();
+    void perech_AfterUpdate();
+    void Timer1_Timer();
+    void btnClear_Click();
+    void mnuDiscountCard_Click();
+    // ---- end of the open check ----
 
     // Puts the grid's design (hidden columns, widths, footers) on whatever
     // model it shows now; the columns must stand in the order of perechColumns().
@@ -108,6 +127,12 @@ private:
     void buildBottomBar();
     void buildMenu();
     void Form_Resize();
+
+    // The open check.
+    std::unique_ptr<CheckGrid> checkGrid_;
+    std::unique_ptr<SalesCheck> sales_;
+    void bindCheck();
+    void showCheck();
 };
 
 }  // namespace cashier

@@ -17,11 +17,6 @@
 #include <memory>
 #include <iostream>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QList<QString>& l, std::ostream* os) { *os << l.join(" // ").toStdString(); }
-QT_END_NAMESPACE
-
 using namespace testsupport;
 using cashier::CheckGrid;
 using cashier::SalesCheck;
@@ -29,10 +24,6 @@ using cashier::perechColumnIndex;
 
 namespace {
 
-const int kBarcode = perechColumnIndex("tovar_bar_code");
-const int kKol = perechColumnIndex("kol");
-const int kName = perechColumnIndex("tovar_name");
-const int kSumma = perechColumnIndex("Сумма");
 
 Message refusal(const QString& text, const QString& title = "Brovenal") {
     return Message{text, title, Buttons::OKCancel, Icon::Critical, 2};
@@ -57,7 +48,7 @@ protected:
         grid->rebind();
     }
     int check() const { return core::form1State().Form1Data.value("nakl_number").toInt(); }
-    bool scan(const QString& code) { return grid->typeCell(grid->newRowIndex(), kBarcode, code); }
+    bool scan(const QString& code) { return grid->typeCell(grid->newRowIndex(), kBarcodeColumn, code); }
     void settings(const QString& set) { f.local("update settings set " + set); }
     QString journalLine(const QString& event, const QString& barcode, const QString& goods, const QString& kol,
                         const QString& price, const QString& last = {}) const {
@@ -128,9 +119,9 @@ TEST_F(Sales, TheSameCodeTwiceGivesTwoLinesAndTheCursorWaitsOnTheEmptyRow) {
     EXPECT_EQ(f.listRows(), QStringList({"4820000000017|Хлеб|шт|1|10.01|10|1|1", "4820000000017|Хлеб|шт|1|10.01|10|1|1"}));
     EXPECT_EQ(grid->recordCount(), 2);
     EXPECT_EQ(grid->row(), 2);
-    EXPECT_EQ(grid->col(), kBarcode);
-    EXPECT_EQ(grid->index(1, kSumma).data().toString(), platform::text::gridStandard(10.01));
-    EXPECT_EQ(grid->footer(kSumma), platform::text::format(20.02, "0.00"));
+    EXPECT_EQ(grid->col(), kBarcodeColumn);
+    EXPECT_EQ(grid->index(1, kSummaColumn).data().toString(), platform::text::gridStandard(10.01));
+    EXPECT_EQ(grid->footer(kSummaColumn), platform::text::format(20.02, "0.00"));
     EXPECT_DOUBLE_EQ(sales->CheckTotal, 20.02);
 }
 
@@ -141,7 +132,7 @@ TEST_F(Sales, ARefusalIsShownUntilOKAndTheNextChangeRebindsTheGrid) {
     EXPECT_TRUE(dialogs.done());
     EXPECT_TRUE(sales->RebindGrid);
     EXPECT_EQ(sales->NewLineTovarCode, 0);
-    grid->setCol(kName);
+    grid->setCol(kNameColumn);
     EXPECT_FALSE(sales->RebindGrid);
     EXPECT_FALSE(grid->addNewMode());
     EXPECT_TRUE(f.listRows().isEmpty());
@@ -227,14 +218,14 @@ TEST_F(Sales, KeysBoundToGoodsTypeTheirBarcode) {
     f.local("insert into keyboard (Keycode, Barcode, KeyDescribe) values (81, '4820000000017', 'Q'), (87, NULL, 'W'),"
             " (50, '46000001', '2')");
     // A bound key: the barcode, then the cell is left and the code checked.
-    ASSERT_TRUE(grid->beginEdit(grid->newRowIndex(), kBarcode));
+    ASSERT_TRUE(grid->beginEdit(grid->newRowIndex(), kBarcodeColumn));
     grid->setEditText("q");
     grid->keyUp(81, 0);
     EXPECT_EQ(f.listRows(), QStringList{"4820000000017|Хлеб|шт|1|10.01|10|1|1"});
     EXPECT_EQ(grid->row(), grid->newRowIndex());
-    EXPECT_EQ(grid->col(), kBarcode);
+    EXPECT_EQ(grid->col(), kBarcodeColumn);
     // A key bound to nothing empties the cell.
-    ASSERT_TRUE(grid->beginEdit(grid->newRowIndex(), kBarcode));
+    ASSERT_TRUE(grid->beginEdit(grid->newRowIndex(), kBarcodeColumn));
     grid->setEditText("w");
     grid->keyUp(87, 0);
     EXPECT_EQ(grid->editText(), "");
@@ -248,14 +239,14 @@ TEST_F(Sales, KeysBoundToGoodsTypeTheirBarcode) {
 
 TEST_F(Sales, AnExistingLinesBarcodeIsNeverEntered) {
     ASSERT_TRUE(scan("4820000000017"));
-    grid->setCurrentCell(0, kBarcode);
-    EXPECT_EQ(grid->col(), kKol);
-    EXPECT_FALSE(grid->editable(0, kBarcode));
-    EXPECT_FALSE(grid->typeCell(0, kBarcode, "46000001"));
-    EXPECT_FALSE(grid->typeCell(0, kName, "Икра"));
+    grid->setCurrentCell(0, kBarcodeColumn);
+    EXPECT_EQ(grid->col(), kKolColumn);
+    EXPECT_FALSE(grid->editable(0, kBarcodeColumn));
+    EXPECT_FALSE(grid->typeCell(0, kBarcodeColumn, "46000001"));
+    EXPECT_FALSE(grid->typeCell(0, kNameColumn, "Икра"));
     // No quantity before a barcode.
-    grid->setCurrentCell(grid->newRowIndex(), kKol);
-    EXPECT_EQ(grid->col(), kBarcode);
+    grid->setCurrentCell(grid->newRowIndex(), kKolColumn);
+    EXPECT_EQ(grid->col(), kBarcodeColumn);
     EXPECT_EQ(f.listRows(), QStringList{"4820000000017|Хлеб|шт|1|10.01|10|1|1"});
 }
 
@@ -281,7 +272,7 @@ TEST_F(Sales, QuantitiesTyped) {
         f.local("update list set kol=1");
         grid->rebind();
         if (!c.stored) dialogs.expect(refusal(kM6), Answer::OK);
-        EXPECT_EQ(grid->typeCell(0, kKol, QString::fromUtf8(c.typed)), c.stored != nullptr);
+        EXPECT_EQ(grid->typeCell(0, kKolColumn, QString::fromUtf8(c.typed)), c.stored != nullptr);
         EXPECT_EQ(f.listRows().value(0).section(u'|', 3, 3), c.stored ? c.stored : "1");
         EXPECT_TRUE(dialogs.done());
     }
@@ -291,16 +282,16 @@ TEST_F(Sales, QuantitiesTyped) {
 TEST_F(Sales, EveryEditIsJournalledOnceItIsSaved) {
     platform::text::setDecimalSeparator(u',');
     ASSERT_TRUE(scan("4820000000017"));
-    ASSERT_TRUE(grid->typeCell(0, kKol, "2,5"));
+    ASSERT_TRUE(grid->typeCell(0, kKolColumn, "2,5"));
     dialogs.expect(refusal(kM6), Answer::OK);
-    EXPECT_FALSE(grid->typeCell(0, kKol, "0"));
+    EXPECT_FALSE(grid->typeCell(0, kKolColumn, "0"));
     EXPECT_EQ(f.journal(), SalesFolder::journalBytes({
                                journalLine("Новая стр.", "4820000000017", "Хлеб", "1", "10,01"),
                                journalLine("Ред-е стр. До измен.", "4820000000017", "Хлеб", "1", "10,01"),
                                journalLine("Ред-е стр. После измен.", "4820000000017", "Хлеб", "2,5", "10,01"),
                                journalLine("Ред-е стр. До измен.", "4820000000017", "Хлеб", "2,5", "10,01"),
                            }));
-    EXPECT_EQ(grid->footer(kSumma), "25,02");  // 25.025 is stored below the half
+    EXPECT_EQ(grid->footer(kSummaColumn), "25,02");  // 25.025 is stored below the half
     platform::text::resetSeparators();
 }
 
@@ -315,7 +306,7 @@ TEST_F(Sales, DeletingALineFollowsTheAdministratorsRules) {
     dialogs.expect(Message{"Удаление товаров из чека запрещено администратором.", "Brovenal", Buttons::OK,
                            Icon::Exclamation, 1},
                    Answer::OK);
-    grid->setCurrentCell(0, kKol);
+    grid->setCurrentCell(0, kKolColumn);
     grid->deleteRow();
     EXPECT_EQ(f.listRows().size(), 2);
     // A reason asked: blanks or Cancel are no reason.
@@ -332,7 +323,7 @@ TEST_F(Sales, DeletingALineFollowsTheAdministratorsRules) {
     EXPECT_EQ(f.listRows(), QStringList{"46000001|Вода|шт|1|21.5|31|3|2"});
     // Without a reason asked, the last line.
     settings("conf_delete=0");
-    grid->setCurrentCell(0, kKol);
+    grid->setCurrentCell(0, kKolColumn);
     grid->deleteRow();
     EXPECT_TRUE(f.listRows().isEmpty());
     EXPECT_TRUE(dialogs.done());
@@ -345,7 +336,7 @@ TEST_F(Sales, DeletingALineFollowsTheAdministratorsRules) {
                            }));
     Q_UNUSED(bread);
     // The footer at once, the large total when the timer fires.
-    EXPECT_EQ(grid->footer(kSumma), "0.00");
+    EXPECT_EQ(grid->footer(kSummaColumn), "0.00");
     EXPECT_TRUE(sales->Timer1.isActive());
     EXPECT_EQ(sales->RedSumma, "0,00");
     sales->Timer1_Timer();
@@ -408,7 +399,7 @@ TEST_F(Sales, ClearingTheCheck) {
     EXPECT_EQ(f.journal(), added + platform::text::encode1251(cleared("4820000000017", "Хлеб", "1", "10.01") + "\r\n" +
                                                               cleared("46000001", "Вода", "1", "21.5") + "\r\n" +
                                                               cleared("251234500000", "Сыр", "0.15", "250") + "\r\n"));
-    EXPECT_EQ(grid->footer(kSumma), "0.00");
+    EXPECT_EQ(grid->footer(kSummaColumn), "0.00");
 }
 
 // ---- A new check -------------------------------------------------------------------
@@ -485,7 +476,7 @@ TEST_F(Sales, ACardRepricesEveryLineFromTheCurrentRetailPrice) {
     EXPECT_EQ(f.naklRows().value(0).section(u'|', 2, 2), "20");
     EXPECT_EQ(sales->header.point2_name, "Иванов И. И.");
     EXPECT_EQ(sales->header.skidka, platform::text::format(0.05, "#0.00%"));
-    EXPECT_EQ(grid->footer(kSumma), platform::text::format(29.94, "0.00"));
+    EXPECT_EQ(grid->footer(kSummaColumn), platform::text::format(29.94, "0.00"));
     EXPECT_DOUBLE_EQ(sales->CheckTotal, 9.51 + 20.43);
     EXPECT_EQ(grid->row(), grid->newRowIndex());
     // The window cancelled: the buyer stays, prices follow the back office.
