@@ -599,9 +599,10 @@ void SalesCheck::repriceByCard() {
         header.point2_name = core::GetNameOfPoint(buyer);
         header.skidka = platform::text::format(d, QStringLiteral("#0.00%"));
         notify();
+        if (!lines.isOpen() || lines.recordCount() == 0) return;
         // The snapshot holds the new prices already.
         grid_.refresh();
-        if (lines.isOpen() && lines.recordCount() > 0) lines.moveLast();
+        lines.moveLast();
         grid_.setRow(grid_.newRowIndex());
         perech_AfterUpdate();
     });
