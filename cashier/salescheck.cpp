@@ -111,8 +111,11 @@ std::optional<double> ReadQuantity(const QString& text) {
     return t.toDouble();
 }
 
-SalesCheck::SalesCheck(CheckGrid& grid, QTimer* timer)
-    : Timer1(timer ? *timer : *new QTimer), grid_(grid), ownTimer_(timer ? nullptr : &Timer1) {
+SalesCheck::SalesCheck(CheckGrid& grid, QTimer* timer, bool* rebindGrid)
+    : RebindGrid(rebindGrid ? *rebindGrid : ownRebindGrid_),
+      Timer1(timer ? *timer : *new QTimer),
+      grid_(grid),
+      ownTimer_(timer ? nullptr : &Timer1) {
     Timer1.setInterval(200);
     Timer1.setSingleShot(false);
     QObject::connect(&Timer1, &QTimer::timeout, &Timer1, [this] { Timer1_Timer(); });
@@ -309,8 +312,9 @@ void SalesCheck::KeyUp(int keyCode, int shift) {
         }
         const QString bound = NullToDefault(KeyboardData.value(QStringLiteral("Barcode")), QString()).toString();
         if (bound.isEmpty()) {
-            grid_.setColumnValue(kBarcode, QString());
-        } else {
+            if (grid_.editing()) grid_.setColumnValue(kBarcode, QString());
+        } else if (grid_.editing() || grid_.beginEdit(grid_.row(), kBarcode)) {
+            // The bound code is typed into the cell and checked as any code is.
             grid_.setColumnValue(kBarcode, bound);
             grid_.setCol(kKol);
         }

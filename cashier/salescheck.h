@@ -26,14 +26,19 @@ QString TrimBlanks(const QString& text);
 
 class SalesCheck : public CheckGridEvents {
 public:
-    // `timer` is the window's Timer1; without one the check keeps its own.
-    explicit SalesCheck(CheckGrid& grid, QTimer* timer = nullptr);
+    // `timer` is the window's Timer1 and `rebindGrid` its RebindGrid; without
+    // them the check keeps its own.
+    explicit SalesCheck(CheckGrid& grid, QTimer* timer = nullptr, bool* rebindGrid = nullptr);
     ~SalesCheck() override;
 
+private:
+    bool ownRebindGrid_ = false;
+
+public:
     // Shared by the window's parts.
     double NewLineKol = 0;
     int NewLineTovarCode = 0;
-    bool RebindGrid = false;
+    bool& RebindGrid;
     double CheckTotal = 0;
     QTimer& Timer1;
 

@@ -261,7 +261,7 @@ void Form1::Form_Resize() {
 
 void Form1::bindCheck() {
     checkGrid_ = std::make_unique<CheckGrid>(ListData);
-    sales_ = std::make_unique<SalesCheck>(*checkGrid_, Timer1);
+    sales_ = std::make_unique<SalesCheck>(*checkGrid_, Timer1, &RebindGrid);
     sales_->shownChanged = [this] { showCheck(); };
     sales_->focusGrid = [this] { perech->setFocus(); };
     static_cast<PerechGrid*>(perech)->bind(checkGrid_.get());

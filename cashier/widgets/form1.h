@@ -91,10 +91,11 @@ public:
 
     // Shared by the window's parts.
     platform::db::Recordset ListData;  // "select * from list", the source of `perech`
+    bool RebindGrid = false;
 
     // ---- The open check: lines, totals, the discount card ----
-    // The grid's model and the check's logic; RebindGrid, NewLineKol,
-    // NewLineTovarCode and CheckTotal live in sales().
+    // The grid's model and the check's logic; NewLineKol, NewLineTovarCode
+    // and CheckTotal live in sales().
     CheckGrid& checkGrid() { return *checkGrid_; }
     SalesCheck& sales() { return *sales_; }
     // Shows ListData in the grid again (after it was opened or re-read).

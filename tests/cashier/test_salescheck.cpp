@@ -205,6 +205,7 @@ TEST_F(Sales, ALineThatCannotBeSavedIsNotSavedAtAll) {
     ASSERT_TRUE(scan("4820000000017"));
     const int n = core::LocalConnection().faults().count();
     bool sawFailure = false;
+    int stored = 0;
     for (int i = 1; i <= n; ++i) {
         SCOPED_TRACE(i);
         f.local("delete from list");
@@ -216,11 +217,14 @@ TEST_F(Sales, ALineThatCannotBeSavedIsNotSavedAtAll) {
         const QStringList rows = f.listRows();
         EXPECT_TRUE(rows.isEmpty() || rows == QStringList{"4820000000017|Хлеб|шт|1|10.01|10|1|1"});
         if (tripped && rows.isEmpty()) sawFailure = true;
+        stored += int(rows.size());
         // The grid shows what the table holds.
         EXPECT_EQ(grid->recordCount(), rows.size());
     }
     EXPECT_TRUE(sawFailure);
     EXPECT_TRUE(f.folder.errorReport().contains("Form1: perech_AfterColUpdate"));
+    // Journalled once for each line stored, never for one that was not.
+    EXPECT_EQ(f.journal().count(platform::text::encode1251(";Новая стр.;")), stored + 1);
 }
 
 // ---- Keys and the cursor -------------------------------------------------------
@@ -246,6 +250,14 @@ TEST_F(Sales, KeysBoundToGoodsTypeTheirBarcode) {
     EXPECT_EQ(grid->editText(), "2");
     grid->cancelEdit();
     EXPECT_EQ(f.listRows().size(), 1);
+    // A key that types nothing into the cell (F5) is checked all the same.
+    f.local("insert into keyboard (Keycode, Barcode, KeyDescribe) values (116, '2800000000011', 'F5')");
+    dialogs.expect(refusal(m2("2800000000011")), Answer::OK);
+    grid->keyUp(116, 0);
+    EXPECT_EQ(f.listRows().size(), 1);
+    f.local("update keyboard set Barcode='46000001' where Keycode=116");
+    grid->keyUp(116, 0);
+    EXPECT_EQ(f.listRows().value(1), "46000001|Вода|шт|1|21.5|31|3|2");
 }
 
 TEST_F(Sales, AnExistingLinesBarcodeIsNeverEntered) {
