@@ -42,16 +42,14 @@ const int kKol = perechColumnIndex(QStringLiteral("kol"));
 CheckGrid::CheckGrid(platform::db::Recordset& source, QObject* parent) : QAbstractTableModel(parent), source_(source) {
     pending_.assign(perechColumns().size(), QVariant());
     col_ = kBarcode;  // the first column shown
-    if (source_.isOpen()) {
-        sql_ = source_.source();
-        cursorType_ = source_.cursorType();
-    }
     reload();
 }
 
 void CheckGrid::reload() {
     rows_.clear();
     if (!source_.isOpen()) return;
+    sql_ = source_.source();
+    cursorType_ = source_.cursorType();
     reader_ = source_.clone();
     if (reader_.recordCount() == 0) return;
     for (reader_.moveFirst(); !reader_.eof(); reader_.moveNext()) rows_.push_back(reader_.bookmark());
@@ -325,6 +323,8 @@ void CheckGrid::refresh() {
     row_ = std::min(row_, newRowIndex());
     Q_EMIT currentCellChanged(row_, col_);
 }
+
+bool CheckGrid::stale() const { return source_.isOpen() && !source_.sameRows(reader_); }
 
 void CheckGrid::keyUp(int keyCode, int shift) {
     if (events_) events_->KeyUp(keyCode, shift);

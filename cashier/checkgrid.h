@@ -98,6 +98,8 @@ public:
     void rebind();
     // Shows the source's rows again as they stand, without reading.
     void refresh();
+    // The source was read again (or opened) past the grid: refresh() shows it.
+    bool stale() const;
 
     void keyUp(int keyCode, int shift);
 

@@ -437,6 +437,8 @@ void SalesCheck::UnboundColumnFetch(int bookmark, int colIndex, QVariant& value)
 
 void SalesCheck::perech_AfterUpdate() {
     core::TrapVoid(place("perech_AfterUpdate"), [&] {
+        // A caller that read ListData again has the grid show what it read.
+        if (grid_.stale()) grid_.refresh();
         CheckTotal = core::GetListSum(0);
         grid_.setFooter(kSumma, platform::text::format(CheckTotal, QStringLiteral("0.00")));
         // A running timer is not restarted: the label is repainted at most once per interval.

@@ -367,6 +367,15 @@ TEST_F(Sales, DeletingALineFollowsTheAdministratorsRules) {
     EXPECT_EQ(sales->RedSumma, platform::text::format(0, "0.00"));
 }
 
+TEST_F(Sales, ACallerThatReadsTheLinesAgainHasTheGridShowThem) {
+    ASSERT_TRUE(scan("4820000000017"));
+    f.local("delete from list");
+    f.ListData.requery();
+    sales->perech_AfterUpdate();
+    EXPECT_EQ(grid->recordCount(), 0);
+    EXPECT_EQ(grid->footer(kSummaColumn), "0.00");
+}
+
 TEST_F(Sales, TheLargeTotalFollows200msAfterTheFirstOfQuickSaves) {
     ASSERT_TRUE(scan("4820000000017"));
     EXPECT_TRUE(sales->Timer1.isActive());

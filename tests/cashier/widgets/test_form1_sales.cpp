@@ -155,6 +155,22 @@ TEST_F(Form1Sales, AKeyBoundToGoodsSellsThem) {
     EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, kBarcodeColumn));
 }
 
+TEST_F(Form1Sales, ClearingTheCheckKeepsTheGridsDesign) {
+    scan("4820000000017");
+    const Message question{"Действительно хотите очистить и удалиь чек?", "Brovenal", Buttons::YesNo, Icon::Question, 1};
+    dialogs.expect(question, Answer::Yes);
+    form->btnClear->click();
+    EXPECT_TRUE(f.listRows().isEmpty());
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    const auto& columns = cashier::perechColumns();
+    for (int i = 0; i < int(columns.size()); ++i) EXPECT_EQ(grid->isColumnHidden(i), !columns[i].visible) << i;
+    EXPECT_EQ(grid->columnFooter(perechColumnIndex("cena_rozn")), "Итого");
+    EXPECT_EQ(grid->columnFooter(kSummaColumn), "0.00");
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    scan("4820000000017");
+    EXPECT_EQ(f.listRows(), QStringList{kBread});
+}
+
 TEST_F(Form1Sales, TheDiscountCardWindowRepricesTheCheck) {
     scan("4820000000017");
     dialogs.expectModal([](cashier::Form3& w) {
