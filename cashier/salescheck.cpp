@@ -118,11 +118,12 @@ SalesCheck::SalesCheck(CheckGrid& grid, QTimer* timer, bool* rebindGrid)
       ownTimer_(timer ? nullptr : &Timer1) {
     Timer1.setInterval(200);
     Timer1.setSingleShot(false);
-    QObject::connect(&Timer1, &QTimer::timeout, &Timer1, [this] { Timer1_Timer(); });
+    timerConnection_ = QObject::connect(&Timer1, &QTimer::timeout, &Timer1, [this] { Timer1_Timer(); });
     grid_.setEvents(this);
 }
 
 SalesCheck::~SalesCheck() {
+    QObject::disconnect(timerConnection_);
     grid_.setEvents(nullptr);
     if (locked_) QGuiApplication::restoreOverrideCursor();
 }
@@ -157,9 +158,7 @@ void SalesCheck::BeforeColUpdate(int col, const QVariant& oldValue, bool& cancel
         }
     } catch (const std::exception& e) {
         unlock();
-        const platform::Error err = dynamic_cast<const platform::Error*>(&e) ? static_cast<const platform::Error&>(e)
-                                                                           : core::asError(e);
-        core::ReportError(place("perech_BeforeColUpdate"), err);
+        core::ReportError(place("perech_BeforeColUpdate"), core::asError(e));
         cancel = true;
     }
 }
@@ -293,8 +292,7 @@ void SalesCheck::AfterColUpdate(int col) {
         grid_.setRow(grid_.row() + 1);
     } catch (const std::exception& e) {
         grid_.cancelAddNew();
-        const auto* err = dynamic_cast<const platform::Error*>(&e);
-        core::ReportError(place("perech_AfterColUpdate"), err ? *err : core::asError(e));
+        core::ReportError(place("perech_AfterColUpdate"), core::asError(e));
     }
 }
 

@@ -81,6 +81,7 @@ private:
 
     CheckGrid& grid_;
     std::unique_ptr<QTimer> ownTimer_;
+    QMetaObject::Connection timerConnection_;
     bool locked_ = false;
     std::optional<JournalLine> pendingJournal_;
 
