@@ -230,4 +230,26 @@ TEST_F(Form1Sales, TheCalculatorTakesTheAmountAndApproves) {
     platform::text::resetSeparators();
 }
 
+TEST_F(Form1Sales, TheNumericPadsMinusCancelsBothWindows) {
+    platform::text::setDecimalSeparator(u',');
+    cashier::frmApprov w;
+    w.Summa->setText("10,00");
+    w.show();
+    QTest::keyClicks(w.Text1, "20");
+    core::form1State().MayApprovNakl = true;
+    QTest::keyClick(w.Text1, Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_FALSE(core::form1State().MayApprovNakl);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.Text1->text(), "0");
+    for (QLabel* l : {w.Summa, w.Poluch, w.Sdacha}) EXPECT_EQ(l->text(), "0,00");
+    cashier::Form3 card;
+    card.show();
+    QTest::keyClicks(card.Text1, "28");
+    QTest::keyClick(card.Text1, Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_FALSE(card.isVisible());
+    EXPECT_EQ(card.result(), QDialog::Rejected);
+    EXPECT_EQ(card.Text1->text(), "28");
+    platform::text::resetSeparators();
+}
+
 }  // namespace
