@@ -1,14 +1,12 @@
 #include "cashier/widgets/form1.h"
 
-#include "cashier/discountcard.h"
 #include "cashier/widgets/form3.h"
 #include "cashier/widgets/perechgrid.h"
-#include "platform/widgets/qtdialogs.h"
-
 #include "core/errortrap.h"
 #include "core/frontstate.h"
 #include "platform/widgets/controls.h"
 #include "platform/ui/twips.h"
+#include "platform/widgets/qtdialogs.h"
 
 #include <QEvent>
 #include <QHeaderView>
