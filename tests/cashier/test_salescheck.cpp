@@ -189,6 +189,21 @@ TEST_F(Sales, WithoutPointsServedEveryCodeIsRefusedOnce) {
     EXPECT_TRUE(f.listRows().isEmpty());
 }
 
+TEST_F(Sales, AFailedLookUpCountsAsOneWithoutRows) {
+    platform::FaultSeam& main = core::MainConnection().faults();
+    main.failAt(1);  // the barcode
+    dialogs.expect(refusal(m2("4820000000017")), Answer::OK);
+    EXPECT_FALSE(scan("4820000000017"));
+    main.failAt(2);  // the stock batches
+    dialogs.expect(refusal(m4("4820000000017")), Answer::OK);
+    EXPECT_FALSE(scan("4820000000017"));
+    core::LocalConnection().faults().failAt(1);  // the points served
+    dialogs.expect(Message{"Не заполнен список доступных точек.", "Brovenal", Buttons::OK, Icon::None, 1}, Answer::OK);
+    EXPECT_FALSE(scan("4820000000017"));
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_TRUE(f.listRows().isEmpty());
+}
+
 TEST_F(Sales, TheBuyersDiscountPricesTheNewLineHalfToEven) {
     core::form1State().Form1Data.setValue("point2_number", 20);
     core::form1State().Form1Data.update();
