@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "core/errortrap.h"
+#include "core/likeprefix.h"
 #include "core/openrecordset.h"
 #include "core/program.h"
 #include "core/values.h"
@@ -47,8 +48,14 @@ Recordset cardRows(const QString& cardCode, QChar wildcard) {
         pattern += c;
     }
     pattern += wildcard;
-    return OpenForward(QStringLiteral("select * from point where card_number like ? escape '\\'"), MainConnection(),
-                       {pattern});
+    // The range on the code's fixed start lets the index pick the candidates.
+    const auto [from, to] = LikePrefixRange(stem);
+    if (from.isEmpty())
+        return OpenForward(QStringLiteral("select * from point where card_number like ? escape '\\'"),
+                           MainConnection(), {pattern});
+    return OpenForward(QStringLiteral("select * from point where card_number >= ? and card_number < ? "
+                                      "and card_number like ? escape '\\' order by point_number"),
+                       MainConnection(), {from, to, pattern});
 }
 
 }  // namespace

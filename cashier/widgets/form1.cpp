@@ -1,8 +1,12 @@
 #include "cashier/widgets/form1.h"
 
+#include "cashier/widgets/form3.h"
+#include "cashier/widgets/perechgrid.h"
+#include "core/errortrap.h"
 #include "core/frontstate.h"
 #include "platform/widgets/controls.h"
 #include "platform/ui/twips.h"
+#include "platform/widgets/qtdialogs.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -16,31 +20,6 @@ namespace cashier {
 using platform::ui::pixelsToTwips;
 using platform::ui::twipsRect;
 using platform::ui::twipsToPixels;
-
-const std::vector<PerechColumn>& perechColumns() {
-    static const std::vector<PerechColumn> columns = {
-        {"list_number", "list_number", "", "", false},
-        {"tovar_bar_code", "Штрих-код", "", "", true},
-        {"tovar_name", "Товар", "", "", true},
-        {"izmer_name", "Ед. Изм.", "", "", true},
-        {"kol", "Кол-во", "", "", true},
-        {"cena_rozn", "Цена", "Итого", "Standard", true},
-        {"reestr_number", "reestr_number", "", "", false},
-        {"tovar_code_number", "tovar_code_number", "", "", false},
-        {"", "Сумма", "", "Standard", true},
-        {"point_number", "point_number", "", "", false},
-    };
-    return columns;
-}
-
-int perechColumnIndex(const QString& fieldOrCaption) {
-    const auto& columns = perechColumns();
-    for (int i = 0; i < int(columns.size()); ++i) {
-        const QString& key = columns[i].field.isEmpty() ? columns[i].caption : columns[i].field;
-        if (key.compare(fieldOrCaption, Qt::CaseInsensitive) == 0) return i;
-    }
-    return -1;
-}
 
 namespace {
 
@@ -134,6 +113,8 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent), client_(new QWidget(this)) 
     resize(twipsToPixels(DesignClientWidth), twipsToPixels(DesignClientHeight) + menuBar()->sizeHint().height());
     setWindowState(Qt::WindowMaximized);
 
+    bindCheck();
+
     auto& state = core::form1State();
     btnClearSubscription_ = state.btnClearEnabled.subscribe([this](bool on) { btnClear->setEnabled(on); });
     printCopyChkSubscription_ =
@@ -141,6 +122,11 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent), client_(new QWidget(this)) 
 }
 
 Form1::~Form1() {
+    // The check goes before the controls that show it.
+    static_cast<PerechGrid*>(perech)->bind(nullptr);
+    perech->setModel(nullptr);
+    sales_.reset();
+    checkGrid_.reset();
     auto& state = core::form1State();
     state.btnClearEnabled.unsubscribe(btnClearSubscription_);
     state.printCopyChkEnabled.unsubscribe(printCopyChkSubscription_);
@@ -162,7 +148,7 @@ void Form1::buildHeader() {
 }
 
 void Form1::buildGrid() {
-    perech = make<platform::ui::DataGrid>(client_, "perech", 0, 720, 11520, 4530);
+    perech = make<PerechGrid>(client_, "perech", 0, 720, 11520, 4530);
     const auto& columns = perechColumns();
     auto* design = new QStandardItemModel(0, int(columns.size()), perech);
     for (int i = 0; i < int(columns.size()); ++i) design->setHeaderData(i, Qt::Horizontal, columns[i].caption);
@@ -268,5 +254,51 @@ void Form1::Form_Resize() {
     LastWidth = width;
     LastHeight = height;
 }
+
+// ---- The open check: lines, totals, the discount card ----
+
+void Form1::bindCheck() {
+    checkGrid_ = std::make_unique<CheckGrid>(ListData);
+    sales_ = std::make_unique<SalesCheck>(*checkGrid_, Timer1, &RebindGrid);
+    sales_->shownChanged = [this] { showCheck(); };
+    sales_->focusGrid = [this] { perech->setFocus(); };
+    static_cast<PerechGrid*>(perech)->bind(checkGrid_.get());
+    applyPerechDesign();
+    connect(btnClear, &QPushButton::clicked, this, [this] { btnClear_Click(); });
+    connect(mnuClearCheck, &QAction::triggered, this, [this] { btnClear_Click(); });
+    connect(mnuDiscountCard, &QAction::triggered, this, [this] { mnuDiscountCard_Click(); });
+}
+
+void Form1::showCheck() {
+    const SalesCheck::Header& h = sales_->header;
+    point2_name->setText(h.point2_name);
+    articl_name->setText(h.articl_name);
+    nakl_number->setText(h.nakl_number);
+    user_name->setText(h.user_name);
+    skidka->setText(h.skidka);
+    RedSumma->setText(sales_->RedSumma);
+}
+
+void Form1::perech_Rebind() {
+    core::TrapVoid(QStringLiteral("Form1: perech_Rebind"), [&] { checkGrid_->rebind(); });
+    applyPerechDesign();
+}
+
+void Form1::CreateNewGIN() { sales_->CreateNewGIN(); }
+void Form1::PoluchCalc() { sales_->PoluchCalc(); }
+void Form1::perech_AfterUpdate() { sales_->perech_AfterUpdate(); }
+void Form1::Timer1_Timer() { sales_->Timer1_Timer(); }
+void Form1::btnClear_Click() { sales_->btnClear_Click(); }
+
+void Form1::mnuDiscountCard_Click() {
+    {
+        Form3 card(this);
+        platform::widgets::runModal(card);
+    }
+    sales_->repriceByCard();
+    perech->setFocus();
+}
+
+// ---- end of the open check ----
 
 }  // namespace cashier

@@ -2,10 +2,13 @@
 // The cashier's sales window: its controls, its menu and the layout rule that
 // keeps the check grid and the bottom bar with the window's edges. What the
 // window shares with other windows lives in core::form1State().
+#include "cashier/checkgrid.h"
+#include "cashier/salescheck.h"
 #include "platform/db/recordset.h"
 
 #include <QMainWindow>
 #include <QString>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -17,20 +20,11 @@ class QTimer;
 namespace platform::ui {
 class DataGrid;
 }
+namespace cashier {
+class PerechGrid;
+}
 
 namespace cashier {
-
-// One column of the check grid `perech`, in the grid's order.
-struct PerechColumn {
-    QString field;         // data field of `list`; empty for the computed "Сумма"
-    QString caption;
-    QString footer;        // design footer text
-    QString numberFormat;  // "Standard" for amounts, else empty
-    bool visible;
-};
-const std::vector<PerechColumn>& perechColumns();
-// Index of a column by data field (the computed one by its caption), -1 when none.
-int perechColumnIndex(const QString& fieldOrCaption);
 
 class Form1 : public QMainWindow {
     Q_OBJECT
@@ -99,6 +93,21 @@ public:
     platform::db::Recordset ListData;  // "select * from list", the source of `perech`
     bool RebindGrid = false;
 
+    // ---- The open check: lines, totals, the discount card ----
+    // The grid's model and the check's logic; NewLineKol, NewLineTovarCode
+    // and CheckTotal live in sales().
+    CheckGrid& checkGrid() { return *checkGrid_; }
+    SalesCheck& sales() { return *sales_; }
+    // Shows ListData in the grid again (after it was opened or re-read).
+    void perech_Rebind();
+    void CreateNewGIN();
+    void PoluchCalc();
+    void perech_AfterUpdate();
+    void Timer1_Timer();
+    void btnClear_Click();
+    void mnuDiscountCard_Click();
+    // ---- end of the open check ----
+
     // Puts the grid's design (hidden columns, widths, footers) on whatever
     // model it shows now; the columns must stand in the order of perechColumns().
     void applyPerechDesign();
@@ -119,6 +128,12 @@ private:
     void buildBottomBar();
     void buildMenu();
     void Form_Resize();
+
+    // The open check.
+    std::unique_ptr<CheckGrid> checkGrid_;
+    std::unique_ptr<SalesCheck> sales_;
+    void bindCheck();
+    void showCheck();
 };
 
 }  // namespace cashier

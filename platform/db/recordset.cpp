@@ -1,4 +1,5 @@
 #include "platform/db/recordset.h"
+#include "platform/db/transaction.h"
 
 #include "platform/db/values.h"
 
@@ -518,6 +519,9 @@ void Recordset::insertRow() {
     QString sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(d.table))
                                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                        .arg(quoted(d.table), cols.join(u','), marks.join(u','));
+    // The insert and its read-back stand or fall together: a row the snapshot
+    // does not hold must not stay in the table.
+    Transaction tx(*d.conn);
     write(sql, vals);
     qint64 rowid = d.conn->lastInsertId();
 
@@ -536,6 +540,7 @@ void Recordset::insertRow() {
         // The same table's columns: the values come back typed as this snapshot's.
         for (size_t k = 0; k < idx.size(); ++k) v[idx[k]] = back.value(static_cast<int>(k));
     }
+    tx.commit();
     int row = d.rows.appendNull();
     d.store(row, v);
     if (d.keepRaw) d.rows.set(row, d.rowidCell(), Cell{Kind::Long, static_cast<std::uint64_t>(rowid)});

@@ -96,6 +96,9 @@ public:
     void setBookmark(int bookmark);
     // A second cursor over the same rows.
     Recordset clone() const;
+    // Both cursors go over the same rows (one is a clone of the other, and
+    // neither has been read again since).
+    bool sameRows(const Recordset& other) const { return d_ == other.d_; }
 
     int fieldCount() const;
     QStringList fieldNames() const;

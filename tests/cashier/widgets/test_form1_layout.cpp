@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QStandardItemModel>
 #include <QCoreApplication>
 #include <QFontInfo>
 #include <QHeaderView>
@@ -243,8 +244,10 @@ TEST_F(Form1Layout, CheckGridColumnsAndFooter) {
 // line must stand above it, not under it.
 TEST_F(Form1Layout, LastLineOfALongCheckIsNotHiddenByTheFooter) {
     showAtDesignSize();
-    QAbstractItemModel* model = form->perech->model();
-    model->insertRows(0, 40);
+    // Forty rows in the grid's columns.
+    auto* model = new QStandardItemModel(40, int(cashier::perechColumns().size()), form->perech);
+    form->perech->setModel(model);
+    form->applyPerechDesign();
     form->perech->scrollToBottom();
     const QRect last = form->perech->visualRect(model->index(39, 1));
     const QWidget* viewport = form->perech->viewport();
