@@ -124,16 +124,28 @@ PrintSink setPrintSink(PrintSink sink) {
     return old;
 }
 
-void ReportPrint(Report& layout) {
+namespace {
+
+void dispatchPrint(const std::function<Document()>& render) {
     if (context().printSink) {
         PrintSink sink = context().printSink;  // the sink may replace itself
-        sink(layout.run());
+        sink(render());
         return;
     }
     if (!context().printer)
         throw Error(errnum::PRINTER_ERROR, QStringLiteral("Принтер по умолчанию не установлен."));
     Printer printer = context().printer;
-    printer([&layout] { return layout.run(); });
+    printer(render);
+}
+
+}  // namespace
+
+void ReportPrint(Report& layout) {
+    dispatchPrint([&layout] { return layout.run(); });
+}
+
+void PrintDocument(const Document& doc) {
+    dispatchPrint([&doc] { return doc; });
 }
 
 void ReportPrint(std::unique_ptr<Report> layout) {

@@ -279,6 +279,8 @@ Document ReportRun(Report& layout);
 // platform::Error when there is no default printer or printing fails.
 void ReportPrint(Report& layout);
 void ReportPrint(std::unique_ptr<Report> layout);  // and releases the layout
+// Prints a document laid out earlier (ReportRun), as ReportPrint does.
+void PrintDocument(const Document& doc);
 // Writes the document as PDF; throws platform::Error when the file cannot be written.
 void ReportToPdf(Report& layout, const QString& path);
 
