@@ -55,10 +55,18 @@ bool renameNoReplace(const QString& from, const QString& to) {
                 QStringLiteral("Не удалось переименовать файл: %1 (%2)").arg(from, QString::fromLocal8Bit(strerror(errno))));
 }
 
-int queueNumber(const QString& name) {
-    static const QRegularExpression re(QStringLiteral("^in_chk_(\\d{10})\\.txt(\\.tmp)?$"));
+// "in_chk_<order in the queue>_<shift document>.txt", staged with ".tmp".
+struct QueueName {
+    int number = -1;
+    qint64 document = 0;
+    bool staged = false;
+};
+
+QueueName parseName(const QString& name) {
+    static const QRegularExpression re(QStringLiteral("^in_chk_(\\d{10})_(\\d+)\\.txt(\\.tmp)?$"));
     const auto m = re.match(name);
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
+    if (!m.hasMatch()) return {};
+    return {m.captured(1).toInt(), m.captured(2).toLongLong(), !m.captured(3).isEmpty()};
 }
 
 }  // namespace
@@ -103,21 +111,27 @@ QStringList InChkQueue::waiting() const {
     QStringList files;
     const QStringList names =
         QDir(folder_).entryList({QueuePrefix + QStringLiteral("*") + QueueSuffix}, QDir::Files, QDir::Name);
-    for (const QString& n : names)
-        if (queueNumber(n) >= 0 && !n.endsWith(StagedSuffix)) files << folder_ + n;
+    for (const QString& n : names) {
+        const QueueName q = parseName(n);
+        if (q.number >= 0 && !q.staged) files << folder_ + n;
+    }
     return files;
 }
 
 int InChkQueue::nextNumber() const {
     int last = 0;
     const QStringList names = QDir(folder_).entryList({QueuePrefix + QStringLiteral("*")}, QDir::Files);
-    for (const QString& n : names) last = std::max(last, queueNumber(n));
+    for (const QString& n : names) last = std::max(last, parseName(n).number);
     return last + 1;
 }
 
-QString InChkQueue::stage(const QStringList& lines) {
-    const QString path =
-        folder_ + QueuePrefix + QStringLiteral("%1").arg(nextNumber(), 10, 10, QLatin1Char('0')) + QueueSuffix + StagedSuffix;
+QString InChkQueue::stage(const QStringList& lines, qint64 naklNumber) {
+    for (const QString& n : QDir(folder_).entryList({QueuePrefix + QStringLiteral("*") + StagedSuffix}, QDir::Files)) {
+        const QueueName q = parseName(n);
+        if (q.staged && q.document == naklNumber) discard(folder_ + n);
+    }
+    const QString path = folder_ + QueuePrefix + QStringLiteral("%1").arg(nextNumber(), 10, 10, QLatin1Char('0')) +
+                         u'_' + QString::number(naklNumber) + QueueSuffix + StagedSuffix;
     text::TextWriter w(path);
     for (const QString& l : lines) w.writeLine(l);
     w.close();
@@ -131,6 +145,13 @@ void InChkQueue::publish(const QString& stagedPath) {
 }
 
 void InChkQueue::discard(const QString& stagedPath) { ::unlink(QFile::encodeName(stagedPath).constData()); }
+
+void InChkQueue::adopt(const std::function<bool(qint64)>& committed) {
+    for (const QString& n : QDir(folder_).entryList({QueuePrefix + QStringLiteral("*") + StagedSuffix}, QDir::Files, QDir::Name)) {
+        const QueueName q = parseName(n);
+        if (q.staged && committed(q.document)) publish(folder_ + n);
+    }
+}
 
 InChkQueue::Outcome InChkQueue::handOver(const QString& fiscalFolder) {
     Outcome out;

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace restaurant {
@@ -34,13 +35,18 @@ public:
 
     // Files waiting to be handed over, oldest first.
     QStringList waiting() const;
-    // Writes the next file of the queue under ".tmp" (before the commit)
-    // and gives that path.
-    QString stage(const QStringList& lines);
+    // Writes the next file of the queue under ".tmp" (before the commit),
+    // marked with the shift document it belongs to, and gives that path. A
+    // staged file of the same document is a leftover of a posting that never
+    // committed (the number is free again) and goes.
+    QString stage(const QStringList& lines, qint64 naklNumber);
     // Gives a staged file its place in the queue (after the commit).
-    void publish(const QString& stagedPath);
+    static void publish(const QString& stagedPath);
     // Removes a staged file of a posting that did not commit; never throws.
     static void discard(const QString& stagedPath);
+    // Queues the staged files whose document was committed: those a failure
+    // between the commit and publish() left behind.
+    void adopt(const std::function<bool(qint64 naklNumber)>& committed);
 
     // Hands the waiting files over while the fiscal folder takes them: the
     // oldest is copied there as "in_chk.tmp" and renamed "in_chk.txt" only

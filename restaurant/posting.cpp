@@ -60,6 +60,17 @@ struct PointLines {
     QVariant fiscalMark;
 };
 
+// A shift document stands: the posting that staged its receipt committed.
+bool isCommitted(qint64 naklNumber) {
+    try {
+        Recordset rs = core::OpenStatic(QStringLiteral("select nakl_number from nakl_arh where nakl_number=?"),
+                                        core::LocalConnection(), {naklNumber});
+        return !rs.eof();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 void showHandOver(const InChkQueue::Outcome& out) {
     if (out.failure) msgBox(*out.failure);
 }
@@ -117,14 +128,6 @@ bool PostCheck(Restouran& order) {
                                      NullToDefault(p.lines.value(QStringLiteral("cena_rozn")), 0).toDouble()});
             }
             cashier::FinishGrrFile(grr);
-            if (fiscal) {
-                ++counter;
-                if (settings.hasRow)
-                    local.execute(QStringLiteral("update settings set next_doc_number=?"), {counter});
-                staged.push_back(queue.stage(InChkLines(
-                    NullToDefault(header.value(QStringLiteral("user_number")), 0).toInt(), counter, items, sum,
-                    platform::ui::clock().now())));
-            }
 
             docs.addNew();
             docs.setValue(QStringLiteral("point1_number"), p.point.value(QStringLiteral("point_number")));
@@ -142,6 +145,15 @@ bool PostCheck(Restouran& order) {
             docs.setValue(QStringLiteral("discount_percent"),
                           core::ReadDiscountPercent(NullToDefault(header.value(QStringLiteral("point2_number")), 0).toInt()));
             docs.update();
+            if (fiscal) {
+                ++counter;
+                if (settings.hasRow)
+                    local.execute(QStringLiteral("update settings set next_doc_number=?"), {counter});
+                staged.push_back(queue.stage(
+                    InChkLines(NullToDefault(header.value(QStringLiteral("user_number")), 0).toInt(), counter, items,
+                               sum, platform::ui::clock().now()),
+                    docs.value(QStringLiteral("nakl_number")).toLongLong()));
+            }
 
             const QString desk = fiscal ? QStringLiteral("rest_kassa_fiscal") : QStringLiteral("rest_kassa");
             local.execute(QStringLiteral("update point_access set %1=coalesce(%1,0)+? where point_number=?").arg(desk),
@@ -204,6 +216,7 @@ bool PostCheck(Restouran& order) {
 bool HandOverWaiting() {
     try {
         InChkQueue queue(core::programFolder());
+        queue.adopt(isCommitted);
         if (queue.waiting().isEmpty()) return true;
         const QString folder = readSettings().fiscalFolder;
         if (!core::FolderSettingExists(folder)) return true;
