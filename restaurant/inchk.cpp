@@ -132,9 +132,14 @@ QString InChkQueue::stage(const QStringList& lines, qint64 naklNumber) {
     }
     const QString path = folder_ + QueuePrefix + QStringLiteral("%1").arg(nextNumber(), 10, 10, QLatin1Char('0')) +
                          u'_' + QString::number(naklNumber) + QueueSuffix + StagedSuffix;
-    text::TextWriter w(path);
-    for (const QString& l : lines) w.writeLine(l);
-    w.close();
+    try {
+        text::TextWriter w(path);
+        for (const QString& l : lines) w.writeLine(l);
+        w.close();
+    } catch (...) {
+        discard(path);
+        throw;
+    }
     return path;
 }
 
