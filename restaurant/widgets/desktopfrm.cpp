@@ -170,14 +170,7 @@ void DeskTopFrm::Form_Load() {
 void DeskTopFrm::showTotal(const QString& text) {
     // The total always shows whole: a long one gets a smaller font.
     QLabel* l = Lbl[3];
-    QFont f = l->font();
-    double points = LabelPoints;
-    f.setPointSizeF(points);
-    while (points > 6 && QFontMetrics(f).horizontalAdvance(text) > l->width()) {
-        points -= 0.75;
-        f.setPointSizeF(points);
-    }
-    l->setFont(f);
+    l->setFont(fittedFont(l->font(), LabelPoints, text, l->width()));
     l->setText(text);
 }
 

@@ -32,13 +32,19 @@ public:
             const QPixmap px = view_->picture(pic.toString());
             if (!px.isNull()) p->drawPixmap(opt.rect, px);
         }
-        const QString text = index.data(Qt::DisplayRole).toString();
+        QString text = index.data(Qt::DisplayRole).toString();
         if (!text.isEmpty()) {
             const QVariant fore = index.data(Qt::ForegroundRole);
             p->setPen(fore.isValid() ? fore.value<QColor>() : opt.palette.color(QPalette::Text));
-            p->setFont(opt.font);
-            const auto align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
-            p->drawText(opt.rect.adjusted(2, 0, -2, 0), int(align) | Qt::TextWordWrap, text);
+            const QRect r = opt.rect.adjusted(2, 0, -2, 0);
+            auto align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
+            // Leading blanks push a label right; in a face with wider blanks they give way.
+            if (text.startsWith(u' ') && QFontMetrics(opt.font).horizontalAdvance(text) > r.width()) {
+                text = text.trimmed();
+                align = (align & ~Qt::AlignHorizontal_Mask) | Qt::AlignRight;
+            }
+            p->setFont(fittedFont(opt.font, opt.font.pointSizeF(), text, r.width(), true));
+            p->drawText(r, int(align) | Qt::TextWordWrap, text);
         }
         p->restore();
     }
@@ -48,6 +54,22 @@ private:
 };
 
 }  // namespace
+
+QFont fittedFont(QFont font, double points, const QString& text, int width, bool wordWise) {
+    const QStringList parts = wordWise ? text.split(u' ', Qt::SkipEmptyParts) : QStringList{text};
+    auto widest = [&] {
+        int w = 0;
+        const QFontMetrics m(font);
+        for (const QString& part : parts) w = std::max(w, m.horizontalAdvance(part));
+        return w;
+    };
+    font.setPointSizeF(points);
+    while (points > 6 && widest() > width) {
+        points -= 0.75;
+        font.setPointSizeF(points);
+    }
+    return font;
+}
 
 GridView::GridView(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->hide();

@@ -2,6 +2,7 @@
 // A grid of the touch front end: an item view over a GridModel that takes
 // the model's merged ranges, sizes, borders and stretched pictures. A
 // missing picture leaves its cell without one.
+#include <QFont>
 #include <QHash>
 #include <QPixmap>
 #include <QTableView>
@@ -9,6 +10,10 @@
 namespace restaurant {
 
 class GridModel;
+
+// The largest font up to `points` in which `text` fits `width` pixels
+// (words kept whole when `wordWise`), at least 6 points.
+QFont fittedFont(QFont font, double points, const QString& text, int width, bool wordWise = false);
 
 class GridView : public QTableView {
     Q_OBJECT

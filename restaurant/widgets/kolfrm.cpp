@@ -19,7 +19,7 @@ namespace {
 
 QFont keypadFont(double points, bool bold = true) {
     QFont f;
-    f.setFamilies({"Franklin Gothic Medium", "Liberation Sans Narrow", "DejaVu Sans Condensed"});
+    f.setFamilies({"Franklin Gothic Medium", "Liberation Sans Narrow", "Nimbus Sans Narrow", "DejaVu Sans Condensed"});
     f.setPointSizeF(points);
     f.setBold(bold);
     f.setItalic(true);
@@ -46,7 +46,7 @@ KolFrm::KolFrm(bool kolPersonsMode, const QString& totalText, QWidget* parent)
     Lbl2 = new QLabel(QStringLiteral("ПОЛУЧЕНА СУММА"), this);
     Lbl2->setObjectName("Lbl2");
     Lbl2->setWordWrap(true);
-    Lbl2->setFont(keypadFont(14.25));
+    Lbl2->setFont(fittedFont(keypadFont(14.25), 14.25, Lbl2->text(), 99, true));
     Lbl2->setPalette(pal);
     Lbl2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Lbl2->setGeometry(Width, 6, 99, 46);  // beyond the right edge until the summary
