@@ -293,7 +293,7 @@ void DeskTopFrm::VSFlexGrid2_Click(int row, int) {
         const std::optional<TouchedLine> line = lineAtRow(order_->orderGrid, row);
         if (!line) return;
         NameEditFrm editor(*order_, *line, this);
-        const int top = editorTop(pixelsToTwips(VSFlexGrid2->y()), row, order_->orderGrid.topRow(),
+        const int top = editorTop(pixelsToTwips(VSFlexGrid2->y()), row, std::max(VSFlexGrid2->rowAt(0), 0),
                                   order_->orderGrid.rowHeight(row));
         editor.move(platform::ui::twipsToPixels(OrderLineEditor::Left), platform::ui::twipsToPixels(top));
         platform::widgets::runModal(editor);

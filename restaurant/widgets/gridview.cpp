@@ -84,6 +84,7 @@ GridView::GridView(QWidget* parent) : QTableView(parent) {
     setShowGrid(false);
     setWordWrap(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
     setItemDelegate(new CellDelegate(this));
     connect(this, &QTableView::clicked, this, [this](const QModelIndex& i) { Q_EMIT cellTouched(i.row(), i.column()); });
 }
