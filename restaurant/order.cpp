@@ -204,7 +204,7 @@ void Restouran::refreshOrder() {
                          rs.value(QStringLiteral("list_number"))});
     rs.close();
     const int m = static_cast<int>(lines.size());
-    orderGrid.setRows(m > 16 ? 2 * m : 32);
+    if (m > 0) orderGrid.setRows(m > 16 ? 2 * m : 32);  // an empty order keeps the rows it had
     // An order without lines totals 0.
     OrderTotal = 0;
     for (int k = 0; k < m; ++k) {

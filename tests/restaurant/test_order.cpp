@@ -163,11 +163,14 @@ TEST_F(Order, SeventeenLinesScrollToTheEndOfTheOrder) {
     EXPECT_FALSE(order.orderGrid.verticalScrollBar());
     EXPECT_EQ(order.orderGrid.topRow(), 0);
 
-    // Without lines the grid keeps its rows empty and the total is 0.
+    // Without lines the grid keeps its rows, empty, and the total is 0.
+    f.local("insert into list (tovar_name, kol, cena_rozn, reestr_number, point_number) values ('Блюдо 16', 1, 1, 16, 1)");
+    order.RefreshOrder();
     f.local("delete from list");
     order.RefreshOrder();
-    EXPECT_EQ(order.orderGrid.rowCount(), 32);
+    EXPECT_EQ(order.orderGrid.rowCount(), 34);
     EXPECT_EQ(cell(0, 0), "");
+    EXPECT_EQ(cell(32, 0), "");
     EXPECT_EQ(order.OrderTotal, 0);
     EXPECT_EQ(order.totalText(), "0,00");
 }
