@@ -146,8 +146,9 @@ QString InChkQueue::stage(const QStringList& lines, qint64 naklNumber) {
 void InChkQueue::publish(const QString& stagedPath) {
     QString final = stagedPath;
     final.chop(StagedSuffix.size());
-    // The timer may have queued it already, while a box of the posting was open.
-    if (!QFileInfo::exists(stagedPath) && QFileInfo::exists(final)) return;
+    // The timer may have queued (or even handed over) it already, while a box
+    // of the posting was open.
+    if (!QFileInfo::exists(stagedPath)) return;
     text::commitTemp(stagedPath, final);
 }
 
