@@ -182,6 +182,23 @@ TEST_F(DeskTop, PersonsAndPaymentOnTheKeypad) {
     EXPECT_TRUE(dialogs.done());
 }
 
+TEST_F(DeskTop, TooLittleReceivedLeavesTheOrderOpen) {
+    touchTile(1);
+    dialogs.expectModal([&](KolFrm& k) {
+        k.VSFlexGrid3_Click(4, 1);  // 0
+        k.VSFlexGrid3_Click(4, 3);
+        EXPECT_EQ(k.keys.text(2, 2), "-10,00");
+        k.VSFlexGrid3_Click(4, 2);  // the one OK key of the summary
+        return k.result();
+    });
+    dialogs.expect(Message{"Сумма недостаточна для оплаты!", "Внимание!", Buttons::OK, Icon::Critical, 1}, Answer::OK);
+    form->CmdApprove_Click();
+    EXPECT_EQ(f.count("nakl_arh"), 0);
+    EXPECT_EQ(f.count("list"), 1);
+    EXPECT_EQ(label(3), "10,00");
+    EXPECT_TRUE(dialogs.done());
+}
+
 TEST_F(DeskTop, ALargeTotalShowsWhole) {
     f.local("insert into list (tovar_name, kol, cena_rozn, reestr_number, point_number) values ('Банкет', 1, 12345.67, 1, 1)");
     form->order().RefreshOrder();
@@ -218,6 +235,8 @@ TEST_F(DeskTop, AFailedCategoryIsNotAnEmptyOne) {
     touchTile(0);
     EXPECT_EQ(menu().tiles.CurrentKat(), 9);
     EXPECT_EQ(menu().pathGrid.text(0, 1), "Кухня");
+    EXPECT_EQ(menu().pathGrid.text(1, 1), "9");
+    screenshot(form->grab().toImage(), "desktop_path.png");
     // "Пусто" has nothing.
     dialogs.expect(Message{"В данной группе товар отсутствует!", "Внимание!", Buttons::OK, Icon::Critical, 1}, Answer::OK);
     touchTile(0);
