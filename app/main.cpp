@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
         },
         [] {
             auto* w = new restaurant::DeskTopFrm;
+            w->Form_Load();
             w->show();
         },
     });

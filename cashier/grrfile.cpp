@@ -152,6 +152,8 @@ GrrWriter BeginGrrFile(const Recordset& header, const Recordset& point) {
 
     // Everything is read before the file is opened, so a bad row leaves no file.
     const int sumPoint = core::NullToDefault(pointNumber, 0).toInt();
+    // A sum that cannot be read stops the posting rather than writing 0.
+    const double sum = core::ReadListSum(sumPoint);
     const QStringList records{
         GrrValue(pointNumber),
         GrrValue(header.value(QStringLiteral("point2_number"))),
@@ -159,8 +161,8 @@ GrrWriter BeginGrrFile(const Recordset& header, const Recordset& point) {
         GrrValue(momentOfWriting()),
         GrrValue(header.value(QStringLiteral("articl_number"))),
         GrrValue(userNumber),
-        GrrValue(core::GetListSum(sumPoint)),
-        GrrValue(core::GetListSum(sumPoint)),
+        GrrValue(sum),
+        GrrValue(sum),
         GrrValue(GrrFiscalMark(header, point)),
         GrrValue(QStringLiteral(" ")),
     };
@@ -185,18 +187,28 @@ void WriteGrrLine(GrrWriter& writer, const Recordset& line) {
     }));
 }
 
-QString CommitGrrFile(GrrWriter& writer) {
+void FinishGrrFile(GrrWriter& writer) {
     if (!writer.isOpen())
         notOpen(writer);
     const std::unique_ptr<text::TextWriter> file = std::move(writer.file_);
     file->close();
+    writer.finished_ = true;
+}
+
+QString CommitGrrFile(GrrWriter& writer) {
+    if (writer.isOpen())
+        FinishGrrFile(writer);
+    if (!writer.finished_)
+        notOpen(writer);
     // One rename replaces an older ".grr": the reader never finds the name
     // missing or a half-written file under it.
     text::commitTemp(writer.tmpPath(), writer.finalPath());
+    writer.finished_ = false;
     return writer.finalPath();
 }
 
 void AbandonGrrFile(GrrWriter& writer) {
+    writer.finished_ = false;
     std::unique_ptr<text::TextWriter> file = std::move(writer.file_);
     if (!file)
         return;

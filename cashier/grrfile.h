@@ -34,10 +34,12 @@ public:
 private:
     friend GrrWriter BeginGrrFile(const Recordset& header, const Recordset& point);
     friend void WriteGrrLine(GrrWriter& writer, const Recordset& line);
+    friend void FinishGrrFile(GrrWriter& writer);
     friend QString CommitGrrFile(GrrWriter& writer);
     friend void AbandonGrrFile(GrrWriter& writer);
 
     QString base_;
+    bool finished_ = false;  // complete under ".tmp", waiting for its name
     std::unique_ptr<platform::text::TextWriter> file_;
 };
 
@@ -48,7 +50,10 @@ private:
 GrrWriter BeginGrrFile(const Recordset& header, const Recordset& point);
 // line: the current row of the point's `list` lines; appends its record.
 void WriteGrrLine(GrrWriter& writer, const Recordset& line);
-// Closes the file, gives it the ".grr" name (an older file of that name is
+// Closes the complete file and keeps it under ".tmp", for a posting that
+// names its files only after its data has been committed.
+void FinishGrrFile(GrrWriter& writer);
+// Closes the file (unless finished), gives it the ".grr" name (an older file of that name is
 // replaced) and returns the final path.
 QString CommitGrrFile(GrrWriter& writer);
 // Closes the file without renaming it; never throws. The ".tmp" stays until

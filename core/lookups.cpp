@@ -90,18 +90,22 @@ QString GetTovarNameByBarcode(const QString& barcode) {
 }
 
 double GetListSum(int pointNumber) {
+    try {
+        return ReadListSum(pointNumber);
+    } catch (const std::exception&) {
+    }
+    return 0;
+}
+
+double ReadListSum(int pointNumber) {
     QString sql = QStringLiteral("select sum(kol*cena_rozn) as summa from list");
     QVariantList params;
     if (pointNumber > 0) {
         sql += QStringLiteral(" where point_number=?");
         params << pointNumber;
     }
-    try {
-        Recordset rs = OpenStatic(sql, LocalConnection(), params);
-        if (!rs.eof()) return NullToDefault(rs.value(QStringLiteral("summa")), 0.0).toDouble();
-    } catch (const std::exception&) {
-    }
-    return 0;
+    Recordset rs = OpenStatic(sql, LocalConnection(), params);
+    return rs.eof() ? 0 : NullToDefault(rs.value(QStringLiteral("summa")), 0.0).toDouble();
 }
 
 bool CheckEAN(const QString& code) {
@@ -136,20 +140,22 @@ bool CardStatus(const QString& cardCode) {
 }
 
 double GetDiscountPercent(int pointNumber) {
-    return Trap(CorePlace("GetDiscountPercent"), 0.0, [&] {
-        Recordset rs = OpenForward(
-            QStringLiteral("select card_activated, discount_card_percent from point where point_number=?"),
-            MainConnection(), {pointNumber});
-        double discount = 0;
-        if (!rs.eof()) {
-            // An activated flag may be stored as -1 or 1.
-            double activated = NullToDefault(rs.value(QStringLiteral("card_activated")), 0).toDouble();
-            double percent = NullToDefault(rs.value(QStringLiteral("discount_card_percent")), 0).toDouble();
-            discount = std::abs(activated * percent);
-        }
-        rs.close();
-        return discount;
-    });
+    return Trap(CorePlace("GetDiscountPercent"), 0.0, [&] { return ReadDiscountPercent(pointNumber); });
+}
+
+double ReadDiscountPercent(int pointNumber) {
+    Recordset rs = OpenForward(
+        QStringLiteral("select card_activated, discount_card_percent from point where point_number=?"),
+        MainConnection(), {pointNumber});
+    double discount = 0;
+    if (!rs.eof()) {
+        // An activated flag may be stored as -1 or 1.
+        double activated = NullToDefault(rs.value(QStringLiteral("card_activated")), 0).toDouble();
+        double percent = NullToDefault(rs.value(QStringLiteral("discount_card_percent")), 0).toDouble();
+        discount = std::abs(activated * percent);
+    }
+    rs.close();
+    return discount;
 }
 
 QString ServerDateTimeQuery(const QString& connectionString) {

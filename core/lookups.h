@@ -24,6 +24,8 @@ QString GetTovarNameByBarcode(const QString& barcode);
 // Sum of quantity times price over the open check's lines of one trading
 // point (0 or less: all points). Errors are ignored and give 0.
 double GetListSum(int pointNumber);
+// The same sum for the postings: a failed read throws.
+double ReadListSum(int pointNumber);
 
 // True for a 13-character code beginning "28"; otherwise tells why and gives False.
 bool CheckEAN(const QString& code);
@@ -32,6 +34,8 @@ int GetClientNumberByCard(const QString& cardCode);
 bool CardStatus(const QString& cardCode);
 // The client's card discount as a fraction; 0 when the card is not activated.
 double GetDiscountPercent(int pointNumber);
+// The same without the error trap: a failed read throws.
+double ReadDiscountPercent(int pointNumber);
 
 // The back office server's date and time; the PC's after a failed read.
 QDateTime GetServerDateTime();

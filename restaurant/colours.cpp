@@ -2,6 +2,8 @@
 
 #include "platform/text/rounding.h"
 
+#include <QColor>
+
 namespace restaurant {
 
 namespace {
@@ -11,6 +13,8 @@ qint32 whole(double x) { return static_cast<qint32>(platform::text::toWhole(x));
 qint32 limited(qint32 v, qint32 low, qint32 high) { return v < low ? low : (v > high ? high : v); }
 
 }  // namespace
+
+QColor qColor(qint32 c) { return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff); }
 
 qint32 systemColour(SystemColour which) {
     // The classic Windows Standard scheme.

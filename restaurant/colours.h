@@ -4,9 +4,12 @@
 // hue, lightness and saturation scale.
 #include <QtGlobal>
 
+class QColor;
+
 namespace restaurant {
 
 constexpr qint32 rgb(int red, int green, int blue) { return red + 256 * green + 65536 * blue; }
+QColor qColor(qint32 colour);
 
 constexpr qint32 DarkRed = rgb(128, 0, 0);     // total, "К ОПЛАТЕ", the "CE" key
 constexpr qint32 DarkGreen = rgb(40, 99, 18);  // "СДАЧА"

@@ -1,17 +1,27 @@
 #!/bin/sh
 # Builds the program and starts it from a demo program folder (default ./demo,
-# or the folder given as the one argument). The first run lays the folder out:
+# or the folder given as argument). With --restaurant the demo runs as the
+# touch front end of a bar: the working database's program_type is set, the
+# demo pictures go into "interface" and the fiscal folder "fiscal" is made;
+# without it the shop's checkout runs. The first run lays the folder out:
 # the program, a fresh working database "ShopTmp.mdb", the demo back office
 # "db_gate.mdb" with the marker "db_gate.ini" (so the first start connects it)
 # and the exchange folder "grr". Later runs keep what the shop has done and
 # refresh only the program.
 set -e
 cd "$(dirname "$0")/.."
-demo=${1:-demo}
+demo=demo
+restaurant=
+for arg in "$@"; do
+    case "$arg" in
+        --restaurant) restaurant=1 ;;
+        *) demo=$arg ;;
+    esac
+done
 
 ./scripts/install-deps.sh
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build --target brovenal shipped_db demo_db
+cmake --build build --target brovenal shipped_db demo_db demo_interface
 
 mkdir -p "$demo"
 # A copy, not a link: the program folder is the folder of the program file.
@@ -30,6 +40,21 @@ if [ ! -e "$demo/ShopTmp.mdb" ]; then
     : > "$demo/db_gate.ini"
 fi
 mkdir -p "$demo/grr"
+
+if [ -n "$restaurant" ]; then
+    # The pictures of the tiles, the path and the line editor.
+    mkdir -p "$demo/interface"
+    cp -R -n build/schema/interface/. "$demo/interface/"
+    mkdir -p "$demo/fiscal"
+    here=$(cd "$demo" && pwd)
+    # Unset folders get the demo's own; a folder set earlier stays.
+    sqlite3 "$demo/ShopTmp.mdb" "update settings set program_type=1,
+        path_to_output=case when coalesce(path_to_output,'')='' then '$here/grr' else path_to_output end,
+        path_to_fiscal_printer=case when coalesce(path_to_fiscal_printer,'')='' then '$here/fiscal'
+                                    else path_to_fiscal_printer end"
+else
+    sqlite3 "$demo/ShopTmp.mdb" "update settings set program_type=0"
+fi
 
 cd "$demo"
 exec ./brovenal

@@ -1,12 +1,29 @@
 #include "restaurant/widgets/desktopfrm.h"
 
-#include "platform/widgets/controls.h"
+#include "core/errortrap.h"
+#include "core/frontstate.h"
+#include "core/widgets/frmlogin.h"
+#include "platform/keys/virtualkeys.h"
+#include "platform/text/numfmt.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/endprogram.h"
 #include "platform/ui/twips.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/qtdialogs.h"
+#include "restaurant/colours.h"
+#include "restaurant/keycodes.h"
+#include "restaurant/menu.h"
+#include "restaurant/order.h"
+#include "restaurant/posting.h"
+#include "restaurant/widgets/cashdesks.h"
+#include "restaurant/widgets/gridview.h"
+#include "restaurant/widgets/kolfrm.h"
+#include "restaurant/widgets/nameeditfrm.h"
 
 #include <QGroupBox>
-#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QTableWidget>
+#include <QTimer>
 
 namespace restaurant {
 
@@ -26,19 +43,21 @@ void setOwnFont(QWidget* w, double points, bool italic = false) {
     w->setFont(f);
 }
 
-QTableWidget* makeGrid(QWidget* parent, const char* name, const QRect& place) {
-    auto* g = new QTableWidget(parent);
+GridView* makeGrid(QWidget* parent, const char* name, const QRect& place) {
+    auto* g = new GridView(parent);
     g->setObjectName(name);
     g->setGeometry(place);
-    // Rows and columns are all content here, sized by the tile and order logic.
-    g->horizontalHeader()->hide();
-    g->verticalHeader()->hide();
-    g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
     return g;
 }
+
+// Every event handler of the window catches its errors: the description in
+// a plain box, and the event ends.
+template <class F>
+void guarded(F&& f) {
+    core::TrapShowOnly(std::forward<F>(f));
+}
+
+constexpr double LabelPoints = 27.75;
 
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text, double points,
                         const QRect& place) {
@@ -69,7 +88,10 @@ QLabel* makeFrameLabel(QGroupBox* frame, int index, int left, Qt::Alignment alig
 
 }  // namespace
 
-DeskTopFrm::DeskTopFrm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+DeskTopFrm::DeskTopFrm(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      order_(std::make_unique<Restouran>()),
+      menu_(std::make_unique<Menu>(*order_)) {
     setObjectName("DeskTopFrm");
     setWindowTitle("Vav'o'Ruvidozaza");
     // Where the window's face is missing, a narrow one keeps the captions inside their buttons.
@@ -84,17 +106,214 @@ DeskTopFrm::DeskTopFrm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frame
     buildGrids();
     buildBottomBar();
 
+    VSFlexGrid->setGridModel(&menu_->pathGrid);
+    VSFlexGrid1->setGridModel(&menu_->tileGrid);
+    VSFlexGrid2->setGridModel(&order_->orderGrid);
+    connect(VSFlexGrid, &GridView::cellTouched, this, &DeskTopFrm::VSFlexGrid_Click);
+    connect(VSFlexGrid1, &GridView::cellTouched, this, &DeskTopFrm::VSFlexGrid1_Click);
+    connect(VSFlexGrid2, &GridView::cellTouched, this, &DeskTopFrm::VSFlexGrid2_Click);
+    for (int i = 0; i < 3; ++i) connect(CmdNext[i], &QPushButton::clicked, this, [this, i] { CmdNext_Click(i); });
+    connect(CmdApprove, &QPushButton::clicked, this, &DeskTopFrm::CmdApprove_Click);
+    connect(CmdApproveFiscal, &QPushButton::clicked, this, &DeskTopFrm::CmdApproveFiscal_Click);
+    // Labels and frames take touches through the filter.
+    for (QLabel* l : Lbl) l->installEventFilter(this);
+    for (QGroupBox* f : {Frame2, Frame4, Frame5}) f->installEventFilter(this);
+    order_->onTotalText = [this](const QString& t) { showTotal(t); };
+
+    handOverTimer = new QTimer(this);
+    handOverTimer->setInterval(HandOverIntervalMs);
+    connect(handOverTimer, &QTimer::timeout, this, [] { HandOverWaiting(); });
+
     setFixedSize(ScreenWidth, ScreenHeight);
     Form_Resize();  // a hidden window gets its resize event only when shown
 }
 
+DeskTopFrm::~DeskTopFrm() = default;
+
+GridSizes DeskTopFrm::gridSizes() const {
+    return {pixelsToTwips(VSFlexGrid1->width()), pixelsToTwips(VSFlexGrid1->height()),
+            pixelsToTwips(VSFlexGrid->width())};
+}
+
+void DeskTopFrm::Form_Load() {
+    guarded([&] {
+        // Row 0 of the path is as high as the grid; row 1 below it holds the numbers.
+        menu_->pathHeight = pixelsToTwips(VSFlexGrid->height());
+        QPalette tiles = VSFlexGrid1->palette();
+        tiles.setColor(QPalette::Base, qColor(systemColour(SystemColour::ButtonFace)));
+        VSFlexGrid1->setPalette(tiles);
+
+        order_->OrderRows = 32;
+        Lbl[0]->setText("1");
+        core::deskTopState().KlientNumber = 1;
+        Lbl[2]->setText(QString::number(core::deskTopState().KlientNumber));
+        order_->OrderTotal = 0;
+        showTotal(totalLabelText(0));
+        menu_->LayoutPath();
+
+        order_->OpenNaklData();
+        if (!order_->CreateNewGIN2()) {
+            platform::ui::msgBox(order_->lastError);
+            return;
+        }
+        setFixedSize(ScreenWidth, ScreenHeight);
+        loaded_ = true;
+        menu_->CalcTileGrid(gridSizes());
+        Lbl[1]->setText(menu_->pageCountText());
+        menu_->ShowKat(0);
+        Lbl[0]->setText(menu_->pageText());
+        Lbl[1]->setText(menu_->pageCountText());
+        handOverTimer->start();
+    });
+}
+
+void DeskTopFrm::showTotal(const QString& text) {
+    // The total always shows whole: a long one gets a smaller font.
+    QLabel* l = Lbl[3];
+    l->setFont(fittedFont(l->font(), LabelPoints, text, l->width()));
+    l->setText(text);
+}
+
+void DeskTopFrm::keyReleaseEvent(QKeyEvent* event) {
+    if (event->isAutoRepeat()) return;
+    Form_KeyUp(platform::keys::virtualKeyOf(*event));
+}
+
+void DeskTopFrm::Form_KeyUp(int keyCode) {
+    switch (keyCode) {
+    case keycode::Escape: platform::ui::End(0);
+    case keycode::Left: CmdNext_Click(1); break;
+    case keycode::Right: CmdNext_Click(2); break;
+    case keycode::Enter: CmdApprove_Click(); break;
+    default: break;
+    }
+}
+
+void DeskTopFrm::CmdNext_Click(int index) {
+    guarded([&] {
+        menu_->GoToPage(static_cast<qint16>(index));
+        Lbl[0]->setText(menu_->pageText());
+    });
+}
+
+void DeskTopFrm::Lbl_Click(int index) {
+    switch (index) {
+    case 1:
+        guarded([&] {
+            menu_->GoToPage(3);
+            menu_->CalcTileGrid(gridSizes());
+            Lbl[0]->setText(menu_->pageText());
+            Lbl[1]->setText(menu_->pageCountText());
+        });
+        break;
+    case 2: ShowKolFrm(true); break;
+    case 3: ShowKolFrm(false); break;
+    case 4: CmdNext_Click(0); break;
+    default: break;
+    }
+}
+
+bool DeskTopFrm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        for (int i = 0; i < 5; ++i)
+            if (watched == Lbl[i]) {
+                Lbl_Click(i);
+                return true;
+            }
+        if (watched == Frame2) Lbl_Click(2);
+        if (watched == Frame4) Lbl_Click(3);
+        if (watched == Frame5) Lbl_Click(4);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DeskTopFrm::pay(bool fiscal) {
+    guarded([&] {
+        order_->MarkFiscal(fiscal);
+        ShowKolFrm(false);
+    });
+}
+
+void DeskTopFrm::CmdApprove_Click() { pay(false); }
+void DeskTopFrm::CmdApproveFiscal_Click() { pay(true); }
+
+void DeskTopFrm::ShowKolFrm(bool kolPersonsMode) {
+    guarded([&] {
+        order_->KolPersonsMode = kolPersonsMode;
+        order_->KolDotState = 0;
+        KolFrm kol(kolPersonsMode, Lbl[3]->text(), this);
+        if (kolPersonsMode)
+            kol.move(Frame2->x() - 106, height() - KolFrm::Height - 2);
+        else
+            kol.move(width() - KolFrm::Width - 4, height() - KolFrm::Height - Frame1->height() - 16);
+        kol.summaryTop = height() - KolFrm::Height - 2;
+        kol.setPersons = [this](const QString& persons) { Lbl[2]->setText(persons); };
+        kol.post = [this] {
+            if (!PostCheck(*order_)) return false;
+            order_->RefreshOrder();
+            return true;
+        };
+        platform::widgets::runModal(kol);
+    });
+}
+
+void DeskTopFrm::OpenKassa() {
+    guarded([&] {
+        core::frmLogin login(this);
+        platform::widgets::runModal(login);
+        if (core::deskTopState().LoginSucceeded) openCashDesks(this);
+    });
+}
+
+void DeskTopFrm::VSFlexGrid_Click(int, int column) {
+    setCursor(Qt::WaitCursor);
+    guarded([&] {
+        menu_->pathTouched(column);
+        Lbl[0]->setText(menu_->pageText());
+        Lbl[1]->setText(menu_->pageCountText());
+    });
+    unsetCursor();
+}
+
+void DeskTopFrm::VSFlexGrid1_Click(int row, int column) {
+    setCursor(Qt::WaitCursor);
+    MenuRequest request = MenuRequest::None;
+    guarded([&] {
+        request = menu_->tileTouched(row, column, Lbl[2]->text());
+        Lbl[0]->setText(menu_->pageText());
+        Lbl[1]->setText(menu_->pageCountText());
+    });
+    unsetCursor();
+    if (request == MenuRequest::OpenKassa) OpenKassa();
+    if (request == MenuRequest::FiscalPayment) CmdApproveFiscal_Click();
+}
+
+void DeskTopFrm::VSFlexGrid2_Click(int row, int) {
+    guarded([&] {
+        const std::optional<TouchedLine> line = lineAtRow(order_->orderGrid, row);
+        if (!line) return;
+        NameEditFrm editor(*order_, *line, this);
+        const int top = editorTop(pixelsToTwips(VSFlexGrid2->y()), row, std::max(VSFlexGrid2->rowAt(0), 0),
+                                  order_->orderGrid.rowHeight(row));
+        editor.move(platform::ui::twipsToPixels(OrderLineEditor::Left), platform::ui::twipsToPixels(top));
+        platform::widgets::runModal(editor);
+    });
+}
+
 void DeskTopFrm::buildGrids() {
     VSFlexGrid = makeGrid(this, "VSFlexGrid", QRect(10, 9, 710, 46));
-    VSFlexGrid->setRowCount(2);
-    VSFlexGrid->setColumnCount(1);
+    QFont path = font();
+    path.setFamilies({"Franklin Gothic Medium", "Liberation Sans Narrow", "DejaVu Sans Condensed"});
+    path.setPointSizeF(12.75);
+    path.setItalic(false);
+    VSFlexGrid->setFont(path);
     VSFlexGrid1 = makeGrid(this, "VSFlexGrid1", QRect(10, 60, 710, 632));
     VSFlexGrid2 = makeGrid(this, "VSFlexGrid2", QRect(724, 9, 294, 683));
-    VSFlexGrid2->setColumnCount(3);
+    QFont tiles = font();
+    tiles.setFamilies({"Franklin Gothic Book", "Liberation Sans Narrow", "DejaVu Sans Condensed"});
+    tiles.setPointSizeF(8.25);
+    tiles.setItalic(false);
+    VSFlexGrid1->setFont(tiles);
 }
 
 void DeskTopFrm::buildBottomBar() {
@@ -175,6 +394,17 @@ void DeskTopFrm::Form_Resize() {
     CmdApprove->move(orderLeft + 170, buttonsTop);
     for (QGroupBox* f : {Frame1, Frame2, Frame3, Frame5}) f->move(f->x(), buttonsTop - 3);
     Frame4->move(orderLeft + 3, buttonsTop - 3);
+
+    order_->gridSize = {pixelsToTwips(VSFlexGrid2->width()), pixelsToTwips(VSFlexGrid2->height())};
+    if (loaded_) {
+        guarded([&] {
+            menu_->CalcTileGrid(gridSizes());
+            Lbl[1]->setText(menu_->pageCountText());
+        });
+    } else {
+        menu_->tiles.CalcTileGrid(gridSizes());  // the geometry alone: no database before the set-up
+        menu_->tileGrid.publish();
+    }
 }
 
 }  // namespace restaurant

@@ -5,11 +5,12 @@
 // What it shares with other windows lives in core::deskTopState().
 #include <QWidget>
 #include <array>
+#include <memory>
 
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class QTableWidget;
+class QTimer;
 
 namespace platform::ui {
 class FrameLine;
@@ -17,17 +18,24 @@ class FrameLine;
 
 namespace restaurant {
 
+struct GridSizes;
+class GridView;
+class Menu;
+class Restouran;
+
 class DeskTopFrm : public QWidget {
     Q_OBJECT
 public:
     static constexpr int ScreenWidth = 1024;
     static constexpr int ScreenHeight = 768;
 
+    // Builds and lays out the controls; the database is first read by Form_Load.
     explicit DeskTopFrm(QWidget* parent = nullptr);
+    ~DeskTopFrm() override;
 
-    QTableWidget* VSFlexGrid;   // category path
-    QTableWidget* VSFlexGrid1;  // tiles
-    QTableWidget* VSFlexGrid2;  // open order
+    GridView* VSFlexGrid;   // category path
+    GridView* VSFlexGrid1;  // tiles
+    GridView* VSFlexGrid2;  // open order
 
     QPushButton* CmdApproveFiscal;
     QPushButton* CmdApprove;
@@ -48,14 +56,44 @@ public:
     platform::ui::FrameLine* Line5;  // right edge
     platform::ui::FrameLine* Line6;  // under the path
 
+    // The open order and the tile menu the window shows.
+    Restouran& order() { return *order_; }
+    Menu& menu() { return *menu_; }
+    // Hands waiting fiscal files over now and then; no wait for the cashier.
+    QTimer* handOverTimer;
+    static constexpr int HandOverIntervalMs = 3000;
+
+    // The set-up: the new order, the home cell and the top level of the menu.
+    void Form_Load();
+    void Form_KeyUp(int keyCode);
+    void CmdNext_Click(int index);
+    void Lbl_Click(int index);
+    void CmdApprove_Click();
+    void CmdApproveFiscal_Click();
+    void OpenKassa();
+    void VSFlexGrid_Click(int row, int column);
+    void VSFlexGrid1_Click(int row, int column);
+    void VSFlexGrid2_Click(int row, int column);
+    // The keypad: persons (true) or the amount received.
+    void ShowKolFrm(bool kolPersonsMode);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildGrids();
+    void showTotal(const QString& text);
+    void pay(bool fiscal);
+    GridSizes gridSizes() const;
     void buildBottomBar();
     void buildLines();
     void Form_Resize();
+
+    std::unique_ptr<Restouran> order_;
+    std::unique_ptr<Menu> menu_;
+    bool loaded_ = false;
 };
 
 }  // namespace restaurant

@@ -1,4 +1,5 @@
 #include "restaurant/widgets/desktopfrm.h"
+#include "restaurant/widgets/gridview.h"
 #include "platform/widgets/controls.h"
 
 #include <gtest/gtest.h>
@@ -146,9 +147,9 @@ TEST_F(DeskTopLayout, CaptionsAndFonts) {
         EXPECT_EQ(face.family().toStdString(), "DejaVu Sans Condensed") << c.w->objectName().toStdString();
         EXPECT_EQ(face.italic(), c.italic) << c.w->objectName().toStdString();
     }
-    EXPECT_EQ(form->VSFlexGrid->rowCount(), 2);
-    EXPECT_EQ(form->VSFlexGrid->columnCount(), 1);
-    EXPECT_EQ(form->VSFlexGrid2->columnCount(), 3);
+    EXPECT_EQ(form->VSFlexGrid->model()->rowCount(), 2);
+    EXPECT_EQ(form->VSFlexGrid->model()->columnCount(), 1);
+    EXPECT_EQ(form->VSFlexGrid2->model()->columnCount(), 3);
 }
 
 TEST_F(DeskTopLayout, LayoutFollowsTheWindowSize) {
