@@ -158,8 +158,8 @@ GrrWriter BeginGrrFile(const Recordset& header, const Recordset& point) {
         GrrValue(momentOfWriting()),
         GrrValue(header.value(QStringLiteral("articl_number"))),
         GrrValue(userNumber),
-        GrrValue(core::GetListSum(sumPoint)),
-        GrrValue(core::GetListSum(sumPoint)),
+        GrrValue(core::ListSum(core::LocalConnection(), sumPoint)),
+        GrrValue(core::ListSum(core::LocalConnection(), sumPoint)),
         GrrValue(GrrFiscalMark(header, point)),
         GrrValue(QStringLiteral(" ")),
     };
@@ -184,11 +184,15 @@ void WriteGrrLine(GrrWriter& writer, const Recordset& line) {
     }));
 }
 
-QString CommitGrrFile(GrrWriter& writer) {
+void CloseGrrFile(GrrWriter& writer) {
     if (!writer.isOpen())
         notOpen(writer);
     const std::unique_ptr<text::TextWriter> file = std::move(writer.file_);
     file->close();
+}
+
+QString CommitGrrFile(GrrWriter& writer) {
+    CloseGrrFile(writer);
     // One rename replaces an older ".grr": the reader never finds the name
     // missing or a half-written file under it.
     text::commitTemp(writer.tmpPath(), writer.finalPath());

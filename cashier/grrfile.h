@@ -35,6 +35,7 @@ private:
     friend GrrWriter BeginGrrFile(const Recordset& header, const Recordset& point);
     friend void WriteGrrLine(GrrWriter& writer, const Recordset& line);
     friend QString CommitGrrFile(GrrWriter& writer);
+    friend void CloseGrrFile(GrrWriter& writer);
     friend void AbandonGrrFile(GrrWriter& writer);
 
     QString base_;
@@ -44,13 +45,19 @@ private:
 // header: the current row of the check's `nakl` (nakl_number, user_number,
 // date_utv, point2_number, articl_number, fiscal_document); point: the current
 // row of `point_access` (point_number, fiscal_print). Creates or empties
-// the ".tmp" in PathToOutput() and writes the ten header records.
+// the ".tmp" in PathToOutput() and writes the ten header records. The sum
+// of records 7 and 8 is read so that a failed read fails the file rather
+// than writing 0.
 GrrWriter BeginGrrFile(const Recordset& header, const Recordset& point);
 // line: the current row of the point's `list` lines; appends its record.
 void WriteGrrLine(GrrWriter& writer, const Recordset& line);
 // Closes the file, gives it the ".grr" name (an older file of that name is
 // replaced) and returns the final path.
 QString CommitGrrFile(GrrWriter& writer);
+// Closes the complete file under its ".tmp" name, flushed to disk, for a
+// posting that publishes it (commitTemp to finalPath()) only after its own
+// commit. Throws when the file cannot be closed.
+void CloseGrrFile(GrrWriter& writer);
 // Closes the file without renaming it; never throws. The ".tmp" stays until
 // the same name is written again.
 void AbandonGrrFile(GrrWriter& writer);

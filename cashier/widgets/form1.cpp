@@ -1,6 +1,9 @@
 #include "cashier/widgets/form1.h"
 
+#include "cashier/posting.h"
 #include "core/frontstate.h"
+#include "core/program.h"
+#include "platform/fiscal/emulator.h"
 #include "platform/widgets/controls.h"
 #include "platform/ui/twips.h"
 
@@ -138,6 +141,7 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent), client_(new QWidget(this)) 
     btnClearSubscription_ = state.btnClearEnabled.subscribe([this](bool on) { btnClear->setEnabled(on); });
     printCopyChkSubscription_ =
         state.printCopyChkEnabled.subscribe([this](bool on) { printCopyChk->setEnabled(on); });
+    connectPosting();
 }
 
 Form1::~Form1() {
@@ -268,5 +272,31 @@ void Form1::Form_Resize() {
     LastWidth = width;
     LastHeight = height;
 }
+
+// --- Posting (F2, F11) ---
+
+void Form1::connectPosting() {
+    connect(btnApprove, &QPushButton::clicked, this, [this] { btnApprove_Click(); });
+    connect(btnApproveFiscal, &QPushButton::clicked, this, [this] { btnApproveFiscal_Click(); });
+    connect(mnuApprove, &QAction::triggered, this, [this] { btnApprove_Click(); });
+    connect(mnuApproveFiscal, &QAction::triggered, this, [this] { btnApproveFiscal_Click(); });
+}
+
+CheckPosting& Form1::posting() {
+    if (!posting_) {
+        posting_ = std::make_unique<CheckPosting>(
+            core::LocalConnection(), FiscalPrinter,
+            [] { return std::make_unique<platform::fiscal::FiscalEmulator>(core::programPath()); },
+            platform::ui::clock());
+        posting_->window.buyerCaption = [this] { return point2_name->text(); };
+    }
+    return *posting_;
+}
+
+void Form1::btnApprove_Click() { posting().btnApprove_Click(); }
+
+void Form1::btnApproveFiscal_Click() { posting().btnApproveFiscal_Click(); }
+
+// --- end of posting ---
 
 }  // namespace cashier

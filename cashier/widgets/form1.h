@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -18,7 +19,13 @@ namespace platform::ui {
 class DataGrid;
 }
 
+namespace platform::fiscal {
+class FiscalPrinterDriver;
+}
+
 namespace cashier {
+
+class CheckPosting;
 
 // One column of the check grid `perech`, in the grid's order.
 struct PerechColumn {
@@ -103,6 +110,16 @@ public:
     // model it shows now; the columns must stand in the order of perechColumns().
     void applyPerechDesign();
 
+    // --- Posting (F2, F11) ---
+    // The window's one fiscal printer driver; a reconnect replaces it.
+    std::unique_ptr<platform::fiscal::FiscalPrinterDriver> FiscalPrinter;
+    // The posting of the open check; the grid, the calculator and the new
+    // check's labels plug into its `window` seams.
+    CheckPosting& posting();
+    void btnApprove_Click();
+    void btnApproveFiscal_Click();
+    // --- end of posting ---
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -119,6 +136,9 @@ private:
     void buildBottomBar();
     void buildMenu();
     void Form_Resize();
+
+    std::unique_ptr<CheckPosting> posting_;
+    void connectPosting();
 };
 
 }  // namespace cashier
