@@ -9,6 +9,7 @@
 #include "platform/text/numfmt.h"
 #include "platform/ui/clock.h"
 
+#include <QFile>
 #include <QStringList>
 
 namespace cashier {
@@ -165,8 +166,15 @@ GrrWriter BeginGrrFile(const Recordset& header, const Recordset& point) {
     };
 
     w.file_ = std::make_unique<text::TextWriter>(w.tmpPath());
-    for (const QString& r : records)
-        w.file_->writeLine(r);
+    try {
+        for (const QString& r : records)
+            w.file_->writeLine(r);
+    } catch (...) {
+        // Nobody holds a writer yet to abandon: a header cut short goes now.
+        w.file_.reset();
+        QFile::remove(w.tmpPath());
+        throw;
+    }
     return w;
 }
 
