@@ -110,30 +110,30 @@ void requeryHeader() {
 
 }  // namespace
 
-// The file of what postings left to finish; memory holds the truth and the
-// file follows it (a failed write is retried at the next change).
+// The notes of what postings left to finish. Memory holds the truth; the
+// file is appended to (flushed) as notes come, emptied when none is left, and
+// written whole when a note goes while others stay or a write was missed.
 struct CheckPosting::Pending {
     struct Entry {
-        QString kind;  // "receipt", "publish", "committed"
+        QString kind;  // "publish", "receipt", "committed"
         qint64 check = 0;
-        QString rest;  // the point; the user and the base name
+        QString rest;  // the user and the base name; the point
     };
-    void add(const QString& kind, qint64 check, const QString& rest = {}) {
-        entries.append(Entry{kind, check, rest});
-        dirty = true;
-    }
     QList<Entry> entries;
     bool loaded = false;
-    bool dirty = false;
+    bool stale = false;  // the file does not hold what memory holds
 
     static QString path() { return core::programPath() + pendingFileName(); }
+    static QString line(const Entry& e) {
+        return e.kind + u' ' + QString::number(e.check) + (e.rest.isEmpty() ? QString() : u' ' + e.rest);
+    }
 
     void load() {
         if (loaded) return;
         entries.clear();
         if (QFileInfo::exists(path())) {
-            for (const QString& line : text::readLines(path())) {
-                const QStringList parts = line.split(u' ');
+            for (const QString& l : text::readLines(path())) {
+                const QStringList parts = l.split(u' ');
                 if (parts.size() < 2) continue;
                 entries.append(Entry{parts[0], parts[1].toLongLong(), parts.mid(2).join(u' ')});
             }
@@ -141,25 +141,41 @@ struct CheckPosting::Pending {
         loaded = true;
     }
 
-    void save() {
+    // Notes that must be on disk before the posting goes on; throws.
+    void appendDurably(const QList<Entry>& notes) {
         QStringList lines;
-        for (const Entry& e : entries)
-            lines << (e.kind + u' ' + QString::number(e.check) + (e.rest.isEmpty() ? QString() : u' ' + e.rest));
-        if (lines.isEmpty()) {
-            if (QFileInfo::exists(path()) && !QFile::remove(path()))
-                throw Error(platform::errnum::PERMISSION_DENIED, QStringLiteral("Нет доступа к файлу: ") + path());
-        } else {
-            text::writeFileAtomic(path(), lines);
+        for (const Entry& e : notes)
+            lines << line(e);
+        text::appendLines(path(), lines, true);
+        entries.append(notes);
+    }
+    // A note that is kept in memory when the file cannot take it now.
+    void appendOrReport(const Entry& note, const QString& place) {
+        try {
+            appendDurably({note});
+        } catch (const std::exception& e) {
+            entries.append(note);
+            stale = true;
+            core::WriteErrorReport(place, core::errorText(core::asError(e)));
         }
-        dirty = false;
     }
 
-    // A change is kept in memory even when the file cannot follow it now.
-    void saveOrReport(const QString& place) {
-        if (!dirty) return;
+    // Brings the file to what memory holds; a failure is reported and retried later.
+    void settle(const QString& place) {
         try {
-            save();
+            if (entries.isEmpty()) {
+                QFile f(path());
+                if (f.exists() && f.size() > 0 && !f.resize(0))
+                    throw Error(platform::errnum::PERMISSION_DENIED, QStringLiteral("Нет доступа к файлу: ") + path());
+            } else if (stale) {
+                QStringList lines;
+                for (const Entry& e : entries)
+                    lines << line(e);
+                text::writeFileAtomic(path(), lines);
+            }
+            stale = false;
         } catch (const std::exception& e) {
+            stale = true;
             core::WriteErrorReport(place, core::errorText(core::asError(e)));
         }
     }
@@ -173,7 +189,7 @@ struct CheckPosting::Pending {
         if (entries.removeIf([&](const Entry& e) {
                 return e.kind == kind && e.check == check && (rest.isEmpty() || e.rest == rest);
             }) > 0)
-            dirty = true;
+            stale = true;
     }
     bool hasReceipt(qint64 check, int point) const {
         return has(QStringLiteral("receipt"), check, QString::number(point));
@@ -500,16 +516,17 @@ void CheckPosting::book(qint64 check) {
         // The files are complete; should the commit go through and their
         // publishing not, they are published later.
         place_ = kPlaceLines;
+        QList<Pending::Entry> files;
         for (const PointPlan& pp : plan.points)
-            pending_->add(QStringLiteral("publish"), check, plan.user + u' ' + pp.base);
-        pending_->save();
+            files.append(Pending::Entry{QStringLiteral("publish"), check, plan.user + u' ' + pp.base});
+        pending_->appendDurably(files);
 
         place_ = kPlaceFiscal;
         for (const PointPlan& pp : plan.points) {
             if (!pp.fiscal || pp.printed) continue;
             printReceipt(pp);
-            pending_->add(QStringLiteral("receipt"), check, QString::number(pp.number));
-            pending_->saveOrReport(kPlaceFiscal);
+            pending_->appendOrReport(Pending::Entry{QStringLiteral("receipt"), check, QString::number(pp.number)},
+                                     kPlaceFiscal);
         }
 
         place_ = kPlace;
@@ -519,7 +536,7 @@ void CheckPosting::book(qint64 check) {
         for (const PointPlan& pp : plan.points)
             QFile::remove(pp.base + QStringLiteral(".tmp"));
         pending_->remove(QStringLiteral("publish"), check);
-        pending_->saveOrReport(place_);
+        pending_->settle(place_);
         showPostingError(e);
         core::WriteErrorReport(place_, core::errorText(e));
         bool printed = false;
@@ -576,23 +593,29 @@ void CheckPosting::publish(Plan& plan) {
         }
     }
     pending_->remove(QStringLiteral("receipt"), plan.check);
-    if (pending_->has(QStringLiteral("publish"), plan.check))
-        pending_->add(QStringLiteral("committed"), plan.check);
-    pending_->saveOrReport(kPlaceLines);
+    if (pending_->has(QStringLiteral("publish"), plan.check)) {
+        pending_->entries.append(Pending::Entry{QStringLiteral("committed"), plan.check, QString()});
+        pending_->stale = true;
+    }
+    pending_->settle(kPlaceLines);
 }
 
 void CheckPosting::afterBooking(Plan& plan) {
     publish(plan);
     const QString document = QString::number(plan.check);
+    const QString time = timeText(clock_.time());  // one moment for the lines of one posting
+    QList<QStringList> rows;
     QStringList unpublished;
     for (const PointPlan& pp : plan.points) {
         for (const PointPlan::Line& l : pp.lines)
-            journal(plan.user, document, plan.event, plan.client, QString(), l.goods, l.quantity, l.price);
+            rows.append({time, document, plan.event, plan.client, QString(), l.goods, l.quantity, l.price, QString()});
         if (pp.published)
-            journal(plan.user, document, QStringLiteral("Сохранен файл:"), pp.base + QStringLiteral(".grr"));
+            rows.append({time, document, QStringLiteral("Сохранен файл:"), pp.base + QStringLiteral(".grr"), QString(),
+                         QString(), QString(), QString(), QString()});
         else
             unpublished << pp.base + QStringLiteral(".grr");
     }
+    core::WriteStringsToFile(plan.user, rows);
     if (!unpublished.isEmpty())
         ui::msgBox(QStringLiteral("Чек проведен, но файл обмена не удалось сохранить:\r\n") +
                        unpublished.join(QStringLiteral("\r\n")) +
@@ -622,7 +645,7 @@ void CheckPosting::afterBooking(Plan& plan) {
 void CheckPosting::resumePending() {
     try {
         pending_->load();
-        if (pending_->entries.isEmpty() && !pending_->dirty) return;
+        if (pending_->entries.isEmpty() && !pending_->stale) return;
         Recordset open;
         open.open(QStringLiteral("select nakl_number from nakl"), c_);
         const qint64 openCheck = open.eof() ? 0 : open.value(QStringLiteral("nakl_number")).toLongLong();
@@ -662,7 +685,7 @@ void CheckPosting::resumePending() {
             // A printed receipt matters only while its check is still open and unbooked.
             if (booked || check != openCheck) pending_->remove(QStringLiteral("receipt"), check);
         }
-        pending_->saveOrReport(kPlace);
+        pending_->settle(kPlace);
     } catch (const std::exception& e) {
         core::WriteErrorReport(kPlace, core::errorText(core::asError(e)));
     }

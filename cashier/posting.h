@@ -6,10 +6,11 @@
 // once or not at all, and a retry of a check whose receipt was printed before
 // a failed commit prints no second receipt.
 //
-// What a posting cannot finish at once it keeps in "posting_pending.txt" in
-// the program folder, so that it outlives the process:
-//   receipt <check> <point>         the point's fiscal receipt of the check is printed
+// What a posting cannot finish at once it notes in "posting_pending.txt" in
+// the program folder, so that it outlives the process; the file is emptied
+// when nothing is left:
 //   publish <check> <user> <base>   the check's exchange file is complete under base + ".tmp"
+//   receipt <check> <point>         the point's fiscal receipt of the check is printed
 //   committed <check>               the check is booked
 // An exchange file is published once its check is known to be booked (the
 // mark, or the check's shift documents in `nakl_arh`), and dropped otherwise.

@@ -132,7 +132,7 @@ QString decode1251(const QByteArray& bytes) {
 
 void appendLine(const QString& path, const QString& line) { appendLines(path, {line}); }
 
-void appendLines(const QString& path, const QStringList& lines) {
+void appendLines(const QString& path, const QStringList& lines, bool durable) {
     const QByteArray bytes = joinLines(lines);
     const QByteArray name = QFile::encodeName(path);
     struct stat st {};
@@ -143,7 +143,7 @@ void appendLines(const QString& path, const QStringList& lines) {
     try {
         writeAll(fd, bytes, path);
         open = false;  // closeFile closes it whatever happens
-        closeFile(fd, path, false);
+        closeFile(fd, path, durable);
     } catch (...) {
         // A partial line would glue itself to the next one: the file goes
         // back to what it was (a file this call made goes away).

@@ -11,9 +11,10 @@ namespace platform::text {
 QByteArray encode1251(const QString& text);
 QString decode1251(const QByteArray& bytes);
 
-// Opens for appending (creating the file when missing), writes, closes.
+// Opens for appending (creating the file when missing), writes, closes;
+// `durable`: flushed to disk before it returns.
 void appendLine(const QString& path, const QString& line);
-void appendLines(const QString& path, const QStringList& lines);
+void appendLines(const QString& path, const QStringList& lines, bool durable = false);
 
 // Writes the whole file under path + ".tmp", flushes it to disk and then gives
 // it the final name, replacing an older file of that name. On failure the

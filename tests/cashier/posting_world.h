@@ -156,7 +156,8 @@ public:
     QStringList journal() const {
         return QFileInfo::exists(journalPath()) ? platform::text::readLines(journalPath()) : QStringList();
     }
-    bool pendingFile() const { return QFileInfo::exists(folder.path(cashier::CheckPosting::pendingFileName())); }
+    // Notes left for a later posting.
+    bool pendingFile() const { return QFileInfo(folder.path(cashier::CheckPosting::pendingFileName())).size() > 0; }
 
     // Everything a posting books or hands on, to compare runs.
     struct State {

@@ -58,11 +58,11 @@ protected:
         }
         ++runs;
         EXPECT_TRUE(step.tripped);
-        EXPECT_LE(journalSales(*w), 4);
         if (s.db == before.db) {
             // Nothing booked and nothing handed on; a receipt already printed is on record.
             ++unbooked;
             EXPECT_TRUE(s.files.isEmpty());
+            EXPECT_EQ(journalSales(*w), 0);
             EXPECT_TRUE(isPrefix(s.receipts, after.receipts));
             if (!s.receipts.isEmpty()) {
                 ++printedUnbooked;
@@ -89,8 +89,8 @@ protected:
         w->newPosting();
         w->posting->btnApproveFiscal_Click();
         EXPECT_EQ(w->state(), after);
-        EXPECT_LE(journalSales(*w), 4);
-        EXPECT_GE(journalSales(*w), 3);
+        // The journal takes the posting's lines together, once, or (when it cannot be written) not at all.
+        EXPECT_TRUE(journalSales(*w) == 4 || journalSales(*w) == 0) << journalSales(*w);
     }
 
     int sweep(std::function<platform::FaultSeam&()> seam) {
