@@ -1,5 +1,5 @@
-// Posting a check of 100 lines over two trading points (one fiscal, the
-// emulated printer, no slip), beside the bare statements that such a posting
+// Posting a fiscal check of 100 lines over two trading points (one of them
+// fiscal, the emulated printer, no slip), beside the bare statements that such a posting
 // must run in one transaction on the same file.
 #include "cashier/posting.h"
 #include "core/context.h"
@@ -75,8 +75,12 @@ struct Shop {
     }
     ~Shop() { core::workstation() = core::Workstation{}; }
 
-    // A new check of 100 lines, half at each point, with an empty shift.
+    // A new check of 100 lines, half at each point, with an empty shift and
+    // the exchange folder collected by the back office.
     void newCheck() {
+        QDir grr(dir.filePath("grr"));
+        for (const QString& f : grr.entryList(QDir::Files))
+            grr.remove(f);
         auto& c = core::LocalConnection();
         c.beginTrans();
         c.execute("delete from nakl_arh");
@@ -100,7 +104,7 @@ void BM_PostCheck100Lines(benchmark::State& state) {
         state.PauseTiming();
         shop.newCheck();
         state.ResumeTiming();
-        shop.posting->btnApprove_Click();
+        shop.posting->btnApproveFiscal_Click();
     }
     platform::db::Recordset docs;
     docs.open("select count(*) as n from nakl_arh", core::LocalConnection());
@@ -125,8 +129,10 @@ void BM_BareStatements100Lines(benchmark::State& state) {
                       " nakl_number_master) select ?, 15, date('now'), date('now'), ' ', 2, sum(kol*cena_rozn), 7,"
                       " ?, time('now'), 0, 0, 1 from list where point_number=?",
                       {point, point == 2, point});
-            c.execute("update point_access set rest_kassa=coalesce(rest_kassa,0)+(select sum(kol*cena_rozn) from list"
-                      " where point_number=?), cashier=7 where point_number=?",
+            const QString desk = point == 2 ? "rest_kassa_fiscal" : "rest_kassa";
+            c.execute("update point_access set " + desk + "=coalesce(" + desk +
+                          ",0)+(select sum(kol*cena_rozn) from list where point_number=?), cashier=7"
+                          " where point_number=?",
                       {point, point});
         }
         c.execute("update settings set next_doc_number=coalesce(next_doc_number,0)+1");

@@ -43,7 +43,6 @@ const QString kPlaceNaklArh = QStringLiteral("Form1: btnApprove_click - запи
 const QString kPlaceDesks = QStringLiteral("Form1: btnApprove_click - обновление остатков касс ");
 const QString kPlaceArchive = QStringLiteral("Form1: btnApprove_click - добавление списка товаров в архив ");
 const QString kPlaceSlip = QStringLiteral("Form1: btnApprove_click - печать чека ");
-const QString kPlaceFiscalButton = QStringLiteral("Form1: btnApproveFiscal_Click");
 const QString kTitle = QStringLiteral("Brovenal");
 
 const QString kPrinterQuestion = QStringList{
@@ -111,17 +110,18 @@ void requeryHeader() {
 }  // namespace
 
 // The notes of what postings left to finish. Memory holds the truth; the
-// file is appended to (flushed) as notes come, emptied when none is left, and
-// written whole when a note goes while others stay or a write was missed.
+// file follows: new notes are appended (flushed), the file is emptied when
+// none is left and written whole when a note went while others stay.
 struct CheckPosting::Pending {
     struct Entry {
         QString kind;  // "publish", "receipt", "committed"
         qint64 check = 0;
         QString rest;  // the user and the base name; the point
+        bool onDisk = false;
     };
     QList<Entry> entries;
     bool loaded = false;
-    bool stale = false;  // the file does not hold what memory holds
+    bool removed = false;  // the file holds notes that memory dropped
 
     static QString path() { return core::programPath() + pendingFileName(); }
     static QString line(const Entry& e) {
@@ -135,47 +135,44 @@ struct CheckPosting::Pending {
             for (const QString& l : text::readLines(path())) {
                 const QStringList parts = l.split(u' ');
                 if (parts.size() < 2) continue;
-                entries.append(Entry{parts[0], parts[1].toLongLong(), parts.mid(2).join(u' ')});
+                entries.append(Entry{parts[0], parts[1].toLongLong(), parts.mid(2).join(u' '), true});
             }
         }
         loaded = true;
     }
 
-    // Notes that must be on disk before the posting goes on; throws.
-    void appendDurably(const QList<Entry>& notes) {
-        QStringList lines;
-        for (const Entry& e : notes)
-            lines << line(e);
-        text::appendLines(path(), lines, true);
-        entries.append(notes);
+    void keep(const QString& kind, qint64 check, const QString& rest = {}) {
+        entries.append(Entry{kind, check, rest, false});
     }
-    // A note that is kept in memory when the file cannot take it now.
-    void appendOrReport(const Entry& note, const QString& place) {
-        try {
-            appendDurably({note});
-        } catch (const std::exception& e) {
-            entries.append(note);
-            stale = true;
-            core::WriteErrorReport(place, core::errorText(core::asError(e)));
-        }
+    bool unsaved() const {
+        for (const Entry& e : entries)
+            if (!e.onDisk) return true;
+        return false;
     }
 
-    // Brings the file to what memory holds; a failure is reported and retried later.
+    // Brings the file to what memory holds; a failure is reported and the
+    // next change tries again.
     void settle(const QString& place) {
         try {
             if (entries.isEmpty()) {
                 QFile f(path());
                 if (f.exists() && f.size() > 0 && !f.resize(0))
                     throw Error(platform::errnum::PERMISSION_DENIED, QStringLiteral("Нет доступа к файлу: ") + path());
-            } else if (stale) {
+            } else if (removed) {
                 QStringList lines;
                 for (const Entry& e : entries)
                     lines << line(e);
                 text::writeFileAtomic(path(), lines);
+            } else if (unsaved()) {
+                QStringList lines;
+                for (const Entry& e : entries)
+                    if (!e.onDisk) lines << line(e);
+                text::appendLines(path(), lines, true);
             }
-            stale = false;
+            removed = false;
+            for (Entry& e : entries)
+                e.onDisk = true;
         } catch (const std::exception& e) {
-            stale = true;
             core::WriteErrorReport(place, core::errorText(core::asError(e)));
         }
     }
@@ -186,10 +183,12 @@ struct CheckPosting::Pending {
         return false;
     }
     void remove(const QString& kind, qint64 check, const QString& rest = {}) {
-        if (entries.removeIf([&](const Entry& e) {
-                return e.kind == kind && e.check == check && (rest.isEmpty() || e.rest == rest);
-            }) > 0)
-            stale = true;
+        for (qsizetype i = entries.size() - 1; i >= 0; --i) {
+            const Entry& e = entries[i];
+            if (e.kind != kind || e.check != check || (!rest.isEmpty() && e.rest != rest)) continue;
+            removed |= e.onDisk;
+            entries.removeAt(i);
+        }
     }
     bool hasReceipt(qint64 check, int point) const {
         return has(QStringLiteral("receipt"), check, QString::number(point));
@@ -254,7 +253,7 @@ void CheckPosting::setFiscalMark(qint64 check, bool fiscal) {
 }
 
 void CheckPosting::abort(qint64 check) {
-    core::TrapVoid(kPlace, [&] { setFiscalMark(check, false); });
+    if (storedMark_) core::TrapVoid(kPlace, [&] { setFiscalMark(check, false); });
 }
 
 qint16 CheckPosting::printerConnected() {
@@ -280,22 +279,19 @@ bool CheckPosting::reconnect() {
     return printer_->FpConnected() != 0;
 }
 
-void CheckPosting::btnApproveFiscal_Click() {
-    try {
-        setFiscalMark(0, true);
-    } catch (const std::exception& e) {
-        core::ReportError(kPlaceFiscalButton, core::asError(e));
-        return;
-    }
-    btnApprove_Click();
-}
+// The fiscal button's mark is kept with the posting and stored with its
+// booking: an abort would only take it back.
+void CheckPosting::btnApproveFiscal_Click() { post(true); }
 
-void CheckPosting::btnApprove_Click() {
+void CheckPosting::btnApprove_Click() { post(false); }
+
+void CheckPosting::post(bool fiscalButton) {
     resumePending();
     qint64 check = 0;
     place_ = kPlace;
+    storedMark_ = true;  // until read: an abort unmarks
     try {
-        if (prepare(check) == Stop::Abort) {
+        if (prepare(check, fiscalButton) == Stop::Abort) {
             abort(check);
             return;
         }
@@ -309,7 +305,7 @@ void CheckPosting::btnApprove_Click() {
     book(check);
 }
 
-CheckPosting::Stop CheckPosting::prepare(qint64& check) {
+CheckPosting::Stop CheckPosting::prepare(qint64& check, bool fiscalButton) {
     // The edit in progress first, so that the total tested is the one booked.
     if (window.savePendingEdit) {
         bool saved = false;
@@ -327,7 +323,8 @@ CheckPosting::Stop CheckPosting::prepare(qint64& check) {
     check = header.value(QStringLiteral("nakl_number")).toLongLong();
     const QString user = textOf(header.value(QStringLiteral("user_number")));
     const QString document = QString::number(check);
-    bool fiscal = isTrue(header.value(QStringLiteral("fiscal_document")));
+    storedMark_ = isTrue(header.value(QStringLiteral("fiscal_document")));
+    bool fiscal = storedMark_ || fiscalButton;
 
     const double total = core::ListSum(c_, 0);
     if (total < 0.01) {
@@ -389,12 +386,9 @@ CheckPosting::Stop CheckPosting::prepare(qint64& check) {
     bool printedBefore = false;
     for (const Pending::Entry& e : pending_->entries)
         printedBefore |= e.kind == u"receipt" && e.check == check;
-    if (printedBefore && !fiscal) {
-        setFiscalMark(check, true);
-        fiscal = true;
-    }
+    fiscal_ = fiscal || printedBefore;
 
-    const QString question = fiscal ? QStringLiteral("Утвердить чек как фискальный?") : QStringLiteral("Утвердить чек?");
+    const QString question = fiscal_ ? QStringLiteral("Утвердить чек как фискальный?") : QStringLiteral("Утвердить чек?");
     if (ui::msgBox(question, ui::Buttons::YesNo, ui::Icon::Question, kTitle) != ui::Answer::Yes) return Stop::Abort;
 
     if (core::fp_en_or_dis() && printerConnected() == 0) {
@@ -420,7 +414,8 @@ void CheckPosting::book(qint64 check) {
         const QDate today = clock_.today();
         const QTime now = clock_.time();
         const int cashier = core::form1State().UserNumber;
-        c_.execute(QStringLiteral("update nakl set date_utv=? where nakl_number=?"), {today, check});
+        c_.execute(QStringLiteral("update nakl set date_utv=?, fiscal_document=? where nakl_number=?"),
+                   {today, fiscal_, check});
         Recordset header;
         header.open(QStringLiteral("select * from nakl where nakl_number=?"), c_, {check});
         const BookingSettings settings = readSettings(c_);
@@ -513,21 +508,21 @@ void CheckPosting::book(qint64 check) {
                                   "articl_number, user_number, sum_rozn) values (0,?,?,?,?,?,0)"),
                    {settings.point2Number, today, today, settings.articlNumber, cashier});
 
-        // The files are complete; should the commit go through and their
-        // publishing not, they are published later.
-        place_ = kPlaceLines;
-        QList<Pending::Entry> files;
-        for (const PointPlan& pp : plan.points)
-            files.append(Pending::Entry{QStringLiteral("publish"), check, plan.user + u' ' + pp.base});
-        pending_->appendDurably(files);
-
         place_ = kPlaceFiscal;
         for (const PointPlan& pp : plan.points) {
             if (!pp.fiscal || pp.printed) continue;
             printReceipt(pp);
-            pending_->appendOrReport(Pending::Entry{QStringLiteral("receipt"), check, QString::number(pp.number)},
-                                     kPlaceFiscal);
+            // Kept at once: from here on no failure may print it again.
+            pending_->keep(QStringLiteral("receipt"), check, QString::number(pp.number));
         }
+
+        // What must outlive a failed commit or a stop right after it, in one
+        // flushed append: the receipts printed, and the complete files, which
+        // are published later should the commit go through and their
+        // publishing not. A failure here is reported; the commit goes on.
+        for (const PointPlan& pp : plan.points)
+            pending_->keep(QStringLiteral("publish"), check, plan.user + u' ' + pp.base);
+        pending_->settle(kPlaceLines);
 
         place_ = kPlace;
         tx.commit();
@@ -585,18 +580,16 @@ void CheckPosting::printReceipt(const PointPlan& p) {
 void CheckPosting::publish(Plan& plan) {
     for (PointPlan& pp : plan.points) {
         try {
-            text::commitTemp(pp.base + QStringLiteral(".tmp"), pp.base + QStringLiteral(".grr"));
+            text::commitTemp(pp.base + QStringLiteral(".tmp"), pp.base + QStringLiteral(".grr"), false);
             pp.published = true;
             pending_->remove(QStringLiteral("publish"), plan.check, plan.user + u' ' + pp.base);
         } catch (const std::exception& e) {
             core::WriteErrorReport(kPlaceLines, core::errorText(core::asError(e)));
         }
     }
+    if (!plan.points.isEmpty()) text::syncFolder(QFileInfo(plan.points.first().base).absolutePath());
     pending_->remove(QStringLiteral("receipt"), plan.check);
-    if (pending_->has(QStringLiteral("publish"), plan.check)) {
-        pending_->entries.append(Pending::Entry{QStringLiteral("committed"), plan.check, QString()});
-        pending_->stale = true;
-    }
+    if (pending_->has(QStringLiteral("publish"), plan.check)) pending_->keep(QStringLiteral("committed"), plan.check);
     pending_->settle(kPlaceLines);
 }
 
@@ -645,7 +638,7 @@ void CheckPosting::afterBooking(Plan& plan) {
 void CheckPosting::resumePending() {
     try {
         pending_->load();
-        if (pending_->entries.isEmpty() && !pending_->stale) return;
+        if (pending_->entries.isEmpty() && !pending_->removed) return;
         Recordset open;
         open.open(QStringLiteral("select nakl_number from nakl"), c_);
         const qint64 openCheck = open.eof() ? 0 : open.value(QStringLiteral("nakl_number")).toLongLong();

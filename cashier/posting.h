@@ -77,7 +77,8 @@ private:
     struct PointPlan;
 
     enum class Stop { Done, Abort };
-    Stop prepare(qint64& check);
+    void post(bool fiscalButton);
+    Stop prepare(qint64& check, bool fiscalButton);
     void book(qint64 check);
     void abort(qint64 check);
     void setFiscalMark(qint64 check, bool fiscal);
@@ -97,6 +98,8 @@ private:
     platform::ui::Clock& clock_;
     std::unique_ptr<Pending> pending_;
     QString place_;
+    bool storedMark_ = false;  // the check's stored fiscal mark, as the posting found it
+    bool fiscal_ = false;      // the mark the posting books with
     bool receiptLeftOpen_ = false;  // a receipt whose cancel failed: cancelled before the next one
 };
 

@@ -222,15 +222,19 @@ void TextWriter::close() {
     closeFile(fd, path_, true);
 }
 
-void commitTemp(const QString& tmpPath, const QString& finalPath) {
+void commitTemp(const QString& tmpPath, const QString& finalPath, bool sync) {
     seam(finalPath);
     // rename() replaces an older file atomically: there is never a moment
     // without either the old or the new file.
     if (::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(finalPath).constData()) != 0)
         fail(errno, finalPath);
-    const int dir = ::open(QFile::encodeName(QFileInfo(finalPath).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (sync) syncFolder(QFileInfo(finalPath).absolutePath());
+}
+
+void syncFolder(const QString& folder) {
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
-        ::fsync(dir);  // make the new name durable; a failure here changes nothing for the caller
+        ::fsync(dir);
         ::close(dir);
     }
 }

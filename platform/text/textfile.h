@@ -46,6 +46,10 @@ private:
 
 // Gives a complete temporary file its final name, replacing an older file of
 // that name in one step; the temporary file stays when this fails.
-void commitTemp(const QString& tmpPath, const QString& finalPath);
+// `syncFolder` false: the caller makes the new name durable (syncFolder) after
+// several renames in one folder.
+void commitTemp(const QString& tmpPath, const QString& finalPath, bool syncFolder = true);
+// Makes the names in a folder durable; a failure changes nothing for the caller.
+void syncFolder(const QString& folder);
 
 }  // namespace platform::text
