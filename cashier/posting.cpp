@@ -427,6 +427,7 @@ void CheckPosting::book(qint64 check) {
         plan.event = QStringLiteral("Утв. по ") + (fiscalCheck ? QStringLiteral("F11") : QStringLiteral("F2"));
         const double discount = core::GetDiscountPercent(buyer);
 
+        const QString folder = core::PathToOutput();
         Recordset points;
         points.open(QStringLiteral("select * from point_access"), c_);
         for (; !points.eof(); points.moveNext()) {
@@ -448,7 +449,7 @@ void CheckPosting::book(qint64 check) {
                                           "where rowid=(select rowid from settings limit 1)"));
             const double sum = core::ListSum(c_, point);
 
-            GrrWriter file = BeginGrrFile(header, points);
+            GrrWriter file = BeginGrrFile(header, points, folder, sum);
             pp.base = file.baseName();
             for (; !lines.eof(); lines.moveNext()) {
                 WriteGrrLine(file, lines);

@@ -12,6 +12,10 @@ QString errorText(const platform::Error& e) {
 }
 
 QString MaskPasswords(const QString& text) {
+    // Most texts (every journal field) name no password: no regular expression for them.
+    if (!text.contains(QStringLiteral("pwd"), Qt::CaseInsensitive) &&
+        !text.contains(QStringLiteral("password"), Qt::CaseInsensitive))
+        return text;
     static const QRegularExpression re(QStringLiteral("(\\b(?:password|pwd)\\s*+=\\s*+)[^;\\r\\n]+"),
                                        QRegularExpression::CaseInsensitiveOption);
     QString t = text;

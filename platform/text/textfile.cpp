@@ -108,7 +108,9 @@ QByteArray joinLines(const QStringList& lines) {
 }  // namespace
 
 QByteArray encode1251(const QString& text) {
-    QStringEncoder enc(kCodePage);
+    // Opening the converter costs more than a line: one per thread, reset for each text.
+    thread_local QStringEncoder enc(kCodePage);
+    enc.resetState();
     QByteArray bytes = enc.encode(text);
     if (!enc.hasError())
         return bytes;
@@ -208,10 +210,12 @@ TextWriter::~TextWriter() {
         ::close(fd_);
 }
 
-void TextWriter::writeLine(const QString& line) {
+void TextWriter::writeLine(const QString& line) { writeLines({line}); }
+
+void TextWriter::writeLines(const QStringList& lines) {
     if (fd_ < 0)
         throw Error(errnum::DEVICE_IO, QStringLiteral("Файл уже закрыт: ") + path_);
-    writeAll(fd_, encode1251(line) + "\r\n", path_);
+    writeAll(fd_, joinLines(lines), path_);
 }
 
 void TextWriter::close() {

@@ -34,6 +34,8 @@ public:
     TextWriter& operator=(const TextWriter&) = delete;
 
     void writeLine(const QString& line);
+    // Several lines in one write.
+    void writeLines(const QStringList& lines);
     // Flushes to disk and closes.
     void close();
     bool isOpen() const { return fd_ >= 0; }
