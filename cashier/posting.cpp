@@ -383,10 +383,7 @@ CheckPosting::Stop CheckPosting::prepare(qint64& check, bool fiscalButton) {
     if (!paid) return Stop::Abort;
 
     // A check whose receipt is printed already is booked as fiscal, whichever button.
-    bool printedBefore = false;
-    for (const Pending::Entry& e : pending_->entries)
-        printedBefore |= e.kind == u"receipt" && e.check == check;
-    fiscal_ = fiscal || printedBefore;
+    fiscal_ = fiscal || pending_->has(QStringLiteral("receipt"), check);
 
     const QString question = fiscal_ ? QStringLiteral("Утвердить чек как фискальный?") : QStringLiteral("Утвердить чек?");
     if (ui::msgBox(question, ui::Buttons::YesNo, ui::Icon::Question, kTitle) != ui::Answer::Yes) return Stop::Abort;
@@ -670,9 +667,10 @@ void CheckPosting::resumePending() {
                     }
                     journal(user, QString::number(check), QStringLiteral("Сохранен файл:"),
                             base + QStringLiteral(".grr"));
-                } else if (!booked) {
-                    QFile::remove(tmp);  // of a posting that was not booked
                 }
+                // The ".tmp" of a check not booked is never published; it is
+                // left in place, as an abandoned file is (no booked sale's file
+                // is ever deleted on a guess).
                 pending_->remove(QStringLiteral("publish"), check, e.rest);
             }
             if (!pending_->has(QStringLiteral("publish"), check)) pending_->remove(QStringLiteral("committed"), check);
