@@ -72,6 +72,7 @@ struct Shop {
             platform::ui::clock());
         posting->window.approvePayment = [](const QString&) { return true; };
         posting->window.serverTime = [] { return platform::ui::clock().now(); };
+        posting->window.buyerCaption = [] { return QStringLiteral("Покупатель"); };  // the window's label
     }
     ~Shop() { core::workstation() = core::Workstation{}; }
 
