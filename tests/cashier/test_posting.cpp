@@ -167,6 +167,16 @@ TEST_F(Posting, TheClockFollowsTheServerOnlyBeyondEightPointSixFourSeconds) {
     }
 }
 
+TEST_F(Posting, AServerClockThatCannotBeReadIsSkippedAndThePostingGoesOn) {
+    w->posting->window.serverTime = []() -> QDateTime { throw platform::Error(3704, "Сервер недоступен"); };
+    w->dialogs.expect(kQuestion, Answer::Yes);
+    w->posting->btnApprove_Click();
+    EXPECT_TRUE(posted());
+    EXPECT_TRUE(w->folder.lastErrorRecord().startsWith(
+        "Where:\tForm1: btnApprove_click - синхронизация \r\nWhat:\t(3704) Сервер недоступен"))
+        << w->folder.lastErrorRecord().toStdString();
+}
+
 TEST_F(Posting, ANoOrAClosedCalculatorLeavesTheCheckOpenAndUnmarked) {
     struct Case {
         bool pay;
