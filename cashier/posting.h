@@ -13,7 +13,8 @@
 //   receipt <check> <point>         the point's fiscal receipt of the check is printed
 //   committed <check>               the check is booked
 // An exchange file is published once its check is known to be booked (the
-// mark, or the check's shift documents in `nakl_arh`), and dropped otherwise.
+// mark, or the check's shift documents in `nakl_arh`); the note of a check
+// not booked is dropped and its ".tmp" left as an abandoned one.
 #include "platform/db/connection.h"
 #include "platform/fiscal/fiscaldriver.h"
 #include "platform/ui/clock.h"
