@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 namespace {
 
 QString connString(const QString& path) {
@@ -74,10 +76,4 @@ BENCHMARK(BM_LikeManyPercent)->RangeMultiplier(4)->Range(40, 40 * 1024)->Complex
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BROVENAL_BENCHMARK_MAIN()

@@ -9,6 +9,7 @@
 #include "platform/text/numfmt.h"
 #include "platform/ui/clock.h"
 
+#include <QFile>
 #include <QStringList>
 
 namespace cashier {
@@ -86,7 +87,7 @@ QString record(const QVariantList& values) {
 }  // namespace
 
 GrrWriter::GrrWriter() = default;
-GrrWriter::~GrrWriter() = default;
+GrrWriter::~GrrWriter() { AbandonGrrFile(*this); }
 GrrWriter::GrrWriter(GrrWriter&&) noexcept = default;
 GrrWriter& GrrWriter::operator=(GrrWriter&&) noexcept = default;
 
@@ -137,11 +138,15 @@ Recordset OpenGrrLines(int pointNumber) {
 }
 
 GrrWriter BeginGrrFile(const Recordset& header, const Recordset& point) {
+    const QString folder = core::PathToOutput();
+    const int sumPoint = core::NullToDefault(point.value(QStringLiteral("point_number")), 0).toInt();
+    return BeginGrrFile(header, point, folder, core::ListSum(core::LocalConnection(), sumPoint));
+}
+
+GrrWriter BeginGrrFile(const Recordset& header, const Recordset& point, const QString& folder, double pointSum) {
     const QVariant pointNumber = point.value(QStringLiteral("point_number"));
     const QVariant userNumber = header.value(QStringLiteral("user_number"));
     const QVariant dateUtv = header.value(QStringLiteral("date_utv"));
-
-    const QString folder = core::PathToOutput();
     // An unset folder must not put the file in the file system's root.
     if (!core::FolderSettingExists(folder))
         throw Error(platform::errnum::PATH_NOT_FOUND, QStringLiteral("Путь не найден: ") + folder);
@@ -151,9 +156,7 @@ GrrWriter BeginGrrFile(const Recordset& header, const Recordset& point) {
               nameNumber(userNumber) + u'_' + nameDate(dateUtv) + u'_' + nameNumber(pointNumber);
 
     // Everything is read before the file is opened, so a bad row leaves no file.
-    const int sumPoint = core::NullToDefault(pointNumber, 0).toInt();
-    // A sum that cannot be read stops the posting rather than writing 0.
-    const double sum = core::ReadListSum(sumPoint);
+    // Records 7 and 8 are the same sum.
     const QStringList records{
         GrrValue(pointNumber),
         GrrValue(header.value(QStringLiteral("point2_number"))),
@@ -161,22 +164,35 @@ GrrWriter BeginGrrFile(const Recordset& header, const Recordset& point) {
         GrrValue(momentOfWriting()),
         GrrValue(header.value(QStringLiteral("articl_number"))),
         GrrValue(userNumber),
-        GrrValue(sum),
-        GrrValue(sum),
+        GrrValue(pointSum),
+        GrrValue(pointSum),
         GrrValue(GrrFiscalMark(header, point)),
         GrrValue(QStringLiteral(" ")),
     };
 
     w.file_ = std::make_unique<text::TextWriter>(w.tmpPath());
-    for (const QString& r : records)
-        w.file_->writeLine(r);
+    try {
+        w.file_->writeLines(records);
+    } catch (...) {
+        // Nobody holds a writer yet to abandon: a header cut short goes now.
+        w.file_.reset();
+        QFile::remove(w.tmpPath());
+        throw;
+    }
     return w;
+}
+
+void GrrWriter::flushLines() {
+    if (lines_.isEmpty()) return;
+    const QStringList lines = std::move(lines_);
+    lines_.clear();
+    file_->writeLines(lines);
 }
 
 void WriteGrrLine(GrrWriter& writer, const Recordset& line) {
     if (!writer.isOpen())
         notOpen(writer);
-    writer.file_->writeLine(record({
+    writer.lines_.append(record({
         line.value(QStringLiteral("tovar_bar_code")),
         line.value(QStringLiteral("tovar_code_number")),
         line.value(QStringLiteral("reestr_number")),
@@ -185,33 +201,38 @@ void WriteGrrLine(GrrWriter& writer, const Recordset& line) {
         line.value(QStringLiteral("kol")),
         line.value(QStringLiteral("cena_rozn")),
     }));
+    if (writer.lines_.size() >= 256) writer.flushLines();
 }
 
-void FinishGrrFile(GrrWriter& writer) {
+void CloseGrrFile(GrrWriter& writer) {
     if (!writer.isOpen())
         notOpen(writer);
+    try {
+        writer.flushLines();
+    } catch (...) {
+        writer.file_.reset();  // closed quietly; the ".tmp" stays, as abandoned
+        throw;
+    }
     const std::unique_ptr<text::TextWriter> file = std::move(writer.file_);
     file->close();
-    writer.finished_ = true;
 }
 
 QString CommitGrrFile(GrrWriter& writer) {
-    if (writer.isOpen())
-        FinishGrrFile(writer);
-    if (!writer.finished_)
-        notOpen(writer);
+    CloseGrrFile(writer);
     // One rename replaces an older ".grr": the reader never finds the name
     // missing or a half-written file under it.
     text::commitTemp(writer.tmpPath(), writer.finalPath());
-    writer.finished_ = false;
     return writer.finalPath();
 }
 
 void AbandonGrrFile(GrrWriter& writer) {
-    writer.finished_ = false;
-    std::unique_ptr<text::TextWriter> file = std::move(writer.file_);
-    if (!file)
+    if (!writer.file_)
         return;
+    try {
+        writer.flushLines();  // what the caller wrote stays in the ".tmp"
+    } catch (const std::exception&) {
+    }
+    std::unique_ptr<text::TextWriter> file = std::move(writer.file_);
     try {
         file->close();
     } catch (const std::exception&) {

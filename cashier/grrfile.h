@@ -9,6 +9,7 @@
 #include "platform/text/textfile.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
@@ -17,7 +18,7 @@ namespace cashier {
 using platform::db::Recordset;
 
 // One file being written. Moving it hands the open file on; destroying it
-// while open closes it quietly and leaves the ".tmp" (as AbandonGrrFile).
+// while open abandons it (AbandonGrrFile).
 class GrrWriter {
 public:
     GrrWriter();
@@ -32,22 +33,33 @@ public:
     QString finalPath() const { return base_ + QStringLiteral(".grr"); }
 
 private:
-    friend GrrWriter BeginGrrFile(const Recordset& header, const Recordset& point);
+    friend GrrWriter BeginGrrFile(const Recordset& header, const Recordset& point, const QString& folder,
+                                  double pointSum);
     friend void WriteGrrLine(GrrWriter& writer, const Recordset& line);
     friend void FinishGrrFile(GrrWriter& writer);
     friend QString CommitGrrFile(GrrWriter& writer);
+    friend void CloseGrrFile(GrrWriter& writer);
     friend void AbandonGrrFile(GrrWriter& writer);
+
+    // Line records not yet written: they go in one write, at the latest when the file is closed.
+    void flushLines();
 
     QString base_;
     bool finished_ = false;  // complete under ".tmp", waiting for its name
     std::unique_ptr<platform::text::TextWriter> file_;
+    QStringList lines_;
 };
 
 // header: the current row of the check's `nakl` (nakl_number, user_number,
 // date_utv, point2_number, articl_number, fiscal_document); point: the current
 // row of `point_access` (point_number, fiscal_print). Creates or empties
-// the ".tmp" in PathToOutput() and writes the ten header records.
+// the ".tmp" in PathToOutput() and writes the ten header records. The sum
+// of records 7 and 8 is read so that a failed read fails the file rather
+// than writing 0.
 GrrWriter BeginGrrFile(const Recordset& header, const Recordset& point);
+// The same for a caller that has read the folder (PathToOutput) and the
+// point's sum (ListSum) already, in its own transaction.
+GrrWriter BeginGrrFile(const Recordset& header, const Recordset& point, const QString& folder, double pointSum);
 // line: the current row of the point's `list` lines; appends its record.
 void WriteGrrLine(GrrWriter& writer, const Recordset& line);
 // Closes the complete file and keeps it under ".tmp", for a posting that
@@ -56,6 +68,10 @@ void FinishGrrFile(GrrWriter& writer);
 // Closes the file (unless finished), gives it the ".grr" name (an older file of that name is
 // replaced) and returns the final path.
 QString CommitGrrFile(GrrWriter& writer);
+// Closes the complete file under its ".tmp" name, flushed to disk, for a
+// posting that publishes it (commitTemp to finalPath()) only after its own
+// commit. Throws when the file cannot be closed.
+void CloseGrrFile(GrrWriter& writer);
 // Closes the file without renaming it; never throws. The ".tmp" stays until
 // the same name is written again.
 void AbandonGrrFile(GrrWriter& writer);

@@ -494,15 +494,30 @@ bool SalesCheck::newCheck() {
             }
             throw;
         }
-        const int buyer = NullToDefault(h.value(QStringLiteral("point2_number")), 0).toInt();
-        header.point2_name = core::GetNameOfPoint(buyer);
-        header.articl_name =
-            core::GetArticlName(NullToDefault(h.value(QStringLiteral("articl_number")), 0).toInt());
-        header.nakl_number = NullToDefault(h.value(QStringLiteral("nakl_number")), 0).toString();
-        header.user_name = core::GetUserName(NullToDefault(h.value(QStringLiteral("user_number")), 0).toInt());
-        header.skidka = platform::text::format(core::GetDiscountPercent(buyer), QStringLiteral("#0.00%"));
-        notify();
+        fillHeader();
         return true;
+    });
+}
+
+void SalesCheck::fillHeader() {
+    const Recordset& h = core::form1State().Form1Data;
+    const int buyer = NullToDefault(h.value(QStringLiteral("point2_number")), 0).toInt();
+    header.point2_name = core::GetNameOfPoint(buyer);
+    header.articl_name = core::GetArticlName(NullToDefault(h.value(QStringLiteral("articl_number")), 0).toInt());
+    header.nakl_number = NullToDefault(h.value(QStringLiteral("nakl_number")), 0).toString();
+    header.user_name = core::GetUserName(NullToDefault(h.value(QStringLiteral("user_number")), 0).toInt());
+    header.skidka = platform::text::format(core::GetDiscountPercent(buyer), QStringLiteral("#0.00%"));
+    notify();
+}
+
+void SalesCheck::checkReplaced() {
+    core::TrapVoid(place("CreateNewGIN"), [&] {
+        Recordset& h = core::form1State().Form1Data;
+        if (h.isOpen())
+            h.requery();
+        else
+            h = core::OpenStatic(QStringLiteral("select * from nakl"), core::LocalConnection());
+        fillHeader();
     });
 }
 

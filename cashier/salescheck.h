@@ -54,6 +54,9 @@ public:
     CheckGrid& grid() { return grid_; }
 
     void CreateNewGIN();
+    // Another part (the posting) has put a new check in place: the header is
+    // read again and shown.
+    void checkReplaced();
     void PoluchCalc();
     void perech_AfterUpdate();
     void Timer1_Timer();
@@ -96,6 +99,7 @@ private:
     static void write(const JournalLine& line);
     QString AskDeleteReason();
     void notify();
+    void fillHeader();
 };
 
 }  // namespace cashier

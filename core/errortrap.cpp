@@ -12,6 +12,10 @@ QString errorText(const platform::Error& e) {
 }
 
 QString MaskPasswords(const QString& text) {
+    // Most texts (every journal field) name no password: no regular expression for them.
+    if (!text.contains(QStringLiteral("pwd"), Qt::CaseInsensitive) &&
+        !text.contains(QStringLiteral("password"), Qt::CaseInsensitive))
+        return text;
     // A key that holds the word Password, or is Pwd; its value as the
     // connection-string syntax reads it: quoted ("" or '' inside doubled),
     // braced (}} inside doubled), else up to the next ";" or line end. An

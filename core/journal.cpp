@@ -7,6 +7,7 @@
 #include "platform/ui/dialogs.h"
 
 #include <QDir>
+#include <QList>
 #include <QFileInfo>
 
 namespace core {
@@ -26,6 +27,10 @@ QString JournalField(const QString& raw) {
 bool WriteStringToFile(const QString& user, const QString& time, const QString& document, const QString& event,
                        const QString& client, const QString& barcode, const QString& goods, const QString& quantity,
                        const QString& price, const QString& balance) {
+    return WriteStringsToFile(user, {{time, document, event, client, barcode, goods, quantity, price, balance}});
+}
+
+bool WriteStringsToFile(const QString& user, const QList<QStringList>& rows) {
     return Trap(QStringLiteral("BrovenalFunctions: WriteStringToFile"), false, [&] {
         const QString date = platform::ui::clock().today().toString(QStringLiteral("yyyy-MM-dd"));
         const QString folder = programPath() + QStringLiteral("jrn");
@@ -34,11 +39,12 @@ bool WriteStringToFile(const QString& user, const QString& time, const QString& 
                                   QStringLiteral("Не удается создать папку '%1'").arg(folder));
         const QString file = folder + QDir::separator() + date + u'_' + user + QStringLiteral(".csv");
         const bool existed = QFileInfo::exists(file);
-        QStringList fields{time, document, event, client, barcode, goods, quantity, price, balance};
-        for (QString& f : fields) f = JournalField(f);
         QStringList lines;
         if (!existed) lines << QString::fromUtf8(kJournalHeader);
-        lines << fields.join(u';');
+        for (QStringList fields : rows) {
+            for (QString& f : fields) f = JournalField(f);
+            lines << fields.join(u';');
+        }
         platform::text::appendLines(file, lines);
         return true;
     });

@@ -1,6 +1,7 @@
 #pragma once
 // The daily event journal per user, and the error report.
 #include <QString>
+#include <QStringList>
 
 namespace core {
 
@@ -9,6 +10,9 @@ namespace core {
 bool WriteStringToFile(const QString& user, const QString& time, const QString& document, const QString& event,
                        const QString& client, const QString& barcode, const QString& goods, const QString& quantity,
                        const QString& price, const QString& balance);
+// Several lines of one user's journal in one append: each row holds the nine
+// fields after the user, in WriteStringToFile's order. True when written.
+bool WriteStringsToFile(const QString& user, const QList<QStringList>& rows);
 
 // Appends one four-line record to "err_report.txt" in the program folder.
 void WriteErrorReport(const QString& place, const QString& text);

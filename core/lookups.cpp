@@ -89,23 +89,34 @@ QString GetTovarNameByBarcode(const QString& barcode) {
                      barcode, QStringLiteral("tovar_name"));
 }
 
+namespace {
+QString listSumQuery(int pointNumber, QVariantList& params) {
+    QString sql = QStringLiteral("select sum(kol*cena_rozn) as summa from list");
+    if (pointNumber > 0) {
+        sql += QStringLiteral(" where point_number=?");
+        params << pointNumber;
+    }
+    return sql;
+}
+}  // namespace
+
 double GetListSum(int pointNumber) {
+    QVariantList params;
+    const QString sql = listSumQuery(pointNumber, params);
     try {
-        return ReadListSum(pointNumber);
+        Recordset rs = OpenStatic(sql, LocalConnection(), params);
+        if (!rs.eof()) return NullToDefault(rs.value(QStringLiteral("summa")), 0.0).toDouble();
     } catch (const std::exception&) {
     }
     return 0;
 }
 
-double ReadListSum(int pointNumber) {
-    QString sql = QStringLiteral("select sum(kol*cena_rozn) as summa from list");
+double ListSum(platform::db::Connection& connection, int pointNumber) {
     QVariantList params;
-    if (pointNumber > 0) {
-        sql += QStringLiteral(" where point_number=?");
-        params << pointNumber;
-    }
-    Recordset rs = OpenStatic(sql, LocalConnection(), params);
-    return rs.eof() ? 0 : NullToDefault(rs.value(QStringLiteral("summa")), 0.0).toDouble();
+    const QString sql = listSumQuery(pointNumber, params);
+    Recordset rs;
+    rs.open(sql, connection, params);
+    return rs.eof() ? 0.0 : NullToDefault(rs.value(QStringLiteral("summa")), 0.0).toDouble();
 }
 
 bool CheckEAN(const QString& code) {

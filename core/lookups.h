@@ -24,8 +24,10 @@ QString GetTovarNameByBarcode(const QString& barcode);
 // Sum of quantity times price over the open check's lines of one trading
 // point (0 or less: all points). Errors are ignored and give 0.
 double GetListSum(int pointNumber);
-// The same sum for the postings: a failed read throws.
-double ReadListSum(int pointNumber);
+// The same sum read straight from the connection, for what books or hands on
+// the sum: a failed read throws instead of giving 0, and never reconnects
+// (it may run inside a transaction).
+double ListSum(platform::db::Connection& connection, int pointNumber);
 
 // True for a 13-character code beginning "28"; otherwise tells why and gives False.
 bool CheckEAN(const QString& code);

@@ -1,3 +1,4 @@
+#include "platform/text/textfile.h"
 #include "restaurant/posting.h"
 
 #include "cashier/grrfile.h"
@@ -116,7 +117,7 @@ bool PostCheck(Restouran& order) {
             files.push_back(cashier::BeginGrrFile(header, p.point));
             cashier::GrrWriter& grr = files.back();
             const bool fiscal = isFiscal(p.fiscalMark);
-            const double sum = core::ReadListSum(number);
+            const double sum = core::ListSum(core::LocalConnection(), number);
             std::vector<InChkItem> items;
             for (p.lines.moveFirst(); !p.lines.eof(); p.lines.moveNext()) {
                 cashier::WriteGrrLine(grr, p.lines);
@@ -127,7 +128,7 @@ bool PostCheck(Restouran& order) {
                                      NullToDefault(p.lines.value(QStringLiteral("kol")), 0).toDouble(),
                                      NullToDefault(p.lines.value(QStringLiteral("cena_rozn")), 0).toDouble()});
             }
-            cashier::FinishGrrFile(grr);
+            cashier::CloseGrrFile(grr);
 
             docs.addNew();
             docs.setValue(QStringLiteral("point1_number"), p.point.value(QStringLiteral("point_number")));
@@ -185,7 +186,7 @@ bool PostCheck(Restouran& order) {
     // Committed: the files get their names, and what cannot is shown with its place.
     for (cashier::GrrWriter& w : files) {
         try {
-            cashier::CommitGrrFile(w);
+            platform::text::commitTemp(w.tmpPath(), w.finalPath());
         } catch (const std::exception& e) {
             msgBox(QStringLiteral("Файл обмена не получил своего имени, он остался в файле ") + w.tmpPath() +
                    QStringLiteral("\n") + description(e));

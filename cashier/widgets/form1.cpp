@@ -3,7 +3,11 @@
 #include "cashier/widgets/form3.h"
 #include "cashier/widgets/perechgrid.h"
 #include "core/errortrap.h"
+#include "cashier/posting.h"
+#include "cashier/widgets/frmapprov.h"
 #include "core/frontstate.h"
+#include "core/program.h"
+#include "platform/fiscal/emulator.h"
 #include "platform/widgets/controls.h"
 #include "platform/ui/twips.h"
 #include "platform/widgets/qtdialogs.h"
@@ -119,6 +123,7 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent), client_(new QWidget(this)) 
     btnClearSubscription_ = state.btnClearEnabled.subscribe([this](bool on) { btnClear->setEnabled(on); });
     printCopyChkSubscription_ =
         state.printCopyChkEnabled.subscribe([this](bool on) { printCopyChk->setEnabled(on); });
+    connectPosting();
 }
 
 Form1::~Form1() {
@@ -300,5 +305,46 @@ void Form1::mnuDiscountCard_Click() {
 }
 
 // ---- end of the open check ----
+// --- Posting (F2, F11) ---
+
+void Form1::connectPosting() {
+    connect(btnApprove, &QPushButton::clicked, this, [this] { btnApprove_Click(); });
+    connect(btnApproveFiscal, &QPushButton::clicked, this, [this] { btnApproveFiscal_Click(); });
+    connect(mnuApprove, &QAction::triggered, this, [this] { btnApprove_Click(); });
+    connect(mnuApproveFiscal, &QAction::triggered, this, [this] { btnApproveFiscal_Click(); });
+}
+
+CheckPosting& Form1::posting() {
+    if (!posting_) {
+        posting_ = std::make_unique<CheckPosting>(
+            core::LocalConnection(), FiscalPrinter,
+            [] { return std::make_unique<platform::fiscal::FiscalEmulator>(core::programPath()); },
+            platform::ui::clock());
+        CheckPosting::Window& w = posting_->window;
+        w.buyerCaption = [this] { return point2_name->text(); };
+        // An edit in progress is saved as its Enter would; a refused one stops the posting.
+        w.savePendingEdit = [this] { return !checkGrid_->editing() || checkGrid_->commitEdit(); };
+        w.approvePayment = [this](const QString& summa) {
+            core::form1State().MayApprovNakl = false;
+            frmApprov calculator(this);
+            calculator.Summa->setText(summa);
+            platform::widgets::runModal(calculator);
+            return core::form1State().MayApprovNakl;
+        };
+        w.newCheckShown = [this] {
+            sales_->checkReplaced();
+            perech_Rebind();
+            perech_AfterUpdate();
+            perech->setFocus();
+        };
+    }
+    return *posting_;
+}
+
+void Form1::btnApprove_Click() { posting().btnApprove_Click(); }
+
+void Form1::btnApproveFiscal_Click() { posting().btnApproveFiscal_Click(); }
+
+// --- end of posting ---
 
 }  // namespace cashier

@@ -24,7 +24,13 @@ namespace cashier {
 class PerechGrid;
 }
 
+namespace platform::fiscal {
+class FiscalPrinterDriver;
+}
+
 namespace cashier {
+
+class CheckPosting;
 
 class Form1 : public QMainWindow {
     Q_OBJECT
@@ -112,6 +118,16 @@ public:
     // model it shows now; the columns must stand in the order of perechColumns().
     void applyPerechDesign();
 
+    // --- Posting (F2, F11) ---
+    // The window's one fiscal printer driver; a reconnect replaces it.
+    std::unique_ptr<platform::fiscal::FiscalPrinterDriver> FiscalPrinter;
+    // The posting of the open check; the grid, the calculator and the new
+    // check's labels plug into its `window` seams.
+    CheckPosting& posting();
+    void btnApprove_Click();
+    void btnApproveFiscal_Click();
+    // --- end of posting ---
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -134,6 +150,9 @@ private:
     std::unique_ptr<SalesCheck> sales_;
     void bindCheck();
     void showCheck();
+
+    std::unique_ptr<CheckPosting> posting_;
+    void connectPosting();
 };
 
 }  // namespace cashier

@@ -108,7 +108,9 @@ QByteArray joinLines(const QStringList& lines) {
 }  // namespace
 
 QByteArray encode1251(const QString& text) {
-    QStringEncoder enc(kCodePage);
+    // Opening the converter costs more than a line: one per thread, reset for each text.
+    thread_local QStringEncoder enc(kCodePage);
+    enc.resetState();
     QByteArray bytes = enc.encode(text);
     if (!enc.hasError())
         return bytes;
@@ -146,7 +148,7 @@ QString trimBlanks(const QString& text) {
 
 void appendLine(const QString& path, const QString& line) { appendLines(path, {line}); }
 
-void appendLines(const QString& path, const QStringList& lines) {
+void appendLines(const QString& path, const QStringList& lines, bool durable) {
     const QByteArray bytes = joinLines(lines);
     const QByteArray name = QFile::encodeName(path);
     struct stat st {};
@@ -157,7 +159,7 @@ void appendLines(const QString& path, const QStringList& lines) {
     try {
         writeAll(fd, bytes, path);
         open = false;  // closeFile closes it whatever happens
-        closeFile(fd, path, false);
+        closeFile(fd, path, durable);
     } catch (...) {
         // A partial line would glue itself to the next one: the file goes
         // back to what it was (a file this call made goes away).
@@ -222,10 +224,12 @@ TextWriter::~TextWriter() {
         ::close(fd_);
 }
 
-void TextWriter::writeLine(const QString& line) {
+void TextWriter::writeLine(const QString& line) { writeLines({line}); }
+
+void TextWriter::writeLines(const QStringList& lines) {
     if (fd_ < 0)
         throw Error(errnum::DEVICE_IO, QStringLiteral("Файл уже закрыт: ") + path_);
-    writeAll(fd_, encode1251(line) + "\r\n", path_);
+    writeAll(fd_, joinLines(lines), path_);
 }
 
 void TextWriter::close() {
@@ -236,15 +240,19 @@ void TextWriter::close() {
     closeFile(fd, path_, true);
 }
 
-void commitTemp(const QString& tmpPath, const QString& finalPath) {
+void commitTemp(const QString& tmpPath, const QString& finalPath, bool sync) {
     seam(finalPath);
     // rename() replaces an older file atomically: there is never a moment
     // without either the old or the new file.
     if (::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(finalPath).constData()) != 0)
         fail(errno, finalPath);
-    const int dir = ::open(QFile::encodeName(QFileInfo(finalPath).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (sync) syncFolder(QFileInfo(finalPath).absolutePath());
+}
+
+void syncFolder(const QString& folder) {
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
-        ::fsync(dir);  // make the new name durable; a failure here changes nothing for the caller
+        ::fsync(dir);
         ::close(dir);
     }
 }

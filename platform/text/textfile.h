@@ -18,9 +18,10 @@ QString oneLine(const QString& text);
 // The text without the blanks (U+0020, nothing else) at both ends.
 QString trimBlanks(const QString& text);
 
-// Opens for appending (creating the file when missing), writes, closes.
+// Opens for appending (creating the file when missing), writes, closes;
+// `durable`: flushed to disk before it returns.
 void appendLine(const QString& path, const QString& line);
-void appendLines(const QString& path, const QStringList& lines);
+void appendLines(const QString& path, const QStringList& lines, bool durable = false);
 
 // Writes the whole file under path + ".tmp", flushes it to disk and then gives
 // it the final name, replacing an older file of that name. On failure the
@@ -40,6 +41,8 @@ public:
     TextWriter& operator=(const TextWriter&) = delete;
 
     void writeLine(const QString& line);
+    // Several lines in one write.
+    void writeLines(const QStringList& lines);
     // Flushes to disk and closes.
     void close();
     bool isOpen() const { return fd_ >= 0; }
@@ -52,6 +55,10 @@ private:
 
 // Gives a complete temporary file its final name, replacing an older file of
 // that name in one step; the temporary file stays when this fails.
-void commitTemp(const QString& tmpPath, const QString& finalPath);
+// `syncFolder` false: the caller makes the new name durable (syncFolder) after
+// several renames in one folder.
+void commitTemp(const QString& tmpPath, const QString& finalPath, bool syncFolder = true);
+// Makes the names in a folder durable; a failure changes nothing for the caller.
+void syncFolder(const QString& folder);
 
 }  // namespace platform::text

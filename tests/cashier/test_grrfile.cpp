@@ -7,22 +7,15 @@
 #include "platform/error.h"
 #include "platform/text/textfile.h"
 #include "support/scripted_dialogs.h"
+#include "support/text_bytes.h"
 
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
 using namespace testsupport;
-using platform::text::encode1251;
 
 namespace {
-
-QByteArray fileBytes(const QStringList& records) {
-    QByteArray b;
-    for (const QString& r : records)
-        b += encode1251(r) + "\r\n";
-    return b;
-}
 
 class Grr : public ::testing::Test {
 protected:
