@@ -1,5 +1,7 @@
 #include "platform/db/connection.h"
 
+#include "platform/db/odbc.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
@@ -119,6 +121,8 @@ QVariant toStored(const QVariant& value) {
     }
 }
 
+Connection::Connection() = default;
+
 Connection::~Connection() {
     if (db_) sqlite3_close_v2(db_);
 }
@@ -178,11 +182,15 @@ void Connection::open(const QString& cs) {
 
 void Connection::open() {
     errors_.clear();
-    if (db_) fail(notAllowedWhile(true));
-    if (dialect() == Dialect::Server)
-        fail(errnum::PROVIDER_NOT_FOUND,
-             QStringLiteral("Подключение к SQL Server (Provider=SQLOLEDB.1) в этой сборке недоступно."));
+    if (isOpen()) fail(notAllowedWhile(true));
     if (!engineAvailable_) fail(errnum::E_FAIL, QStringLiteral("Ядро базы данных недоступно."));
+    if (dialect() == Dialect::Server) {
+        auto link = std::make_unique<OdbcLink>(*this);
+        link->open(connectionString_);
+        server_ = std::move(link);
+        inTransaction_ = false;
+        return;
+    }
     QString path = filePath();
     if (path.isEmpty()) fail(errnum::E_FAIL, QStringLiteral("Не указан источник данных (Data Source)."));
     if (!QFileInfo(path).isFile()) fail(errnum::E_FAIL, QStringLiteral("Не удается найти файл '%1'.").arg(path));
@@ -210,8 +218,9 @@ void Connection::open() {
 
 void Connection::close() {
     errors_.clear();
-    if (!db_) fail(notAllowedWhile(false));
-    sqlite3_close_v2(db_);
+    if (!isOpen()) fail(notAllowedWhile(false));
+    server_.reset();
+    if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
     inTransaction_ = false;
 }
@@ -219,7 +228,7 @@ void Connection::close() {
 void Connection::beginOperation() {
     errors_.clear();
     // A closed connection leaves the provider's list empty, as the reconnect loop expects.
-    if (!db_) throw notAllowedWhile(false);
+    if (!isOpen()) throw notAllowedWhile(false);
     if (!engineAvailable_) fail(errnum::E_FAIL, QStringLiteral("Связь с базой данных потеряна."));
     if (std::optional<FaultSeam::Fault> f = faults_.next())
         fail(f->lostEngine ? errnum::E_FAIL : f->number, f->description);
@@ -262,6 +271,7 @@ sqlite3_stmt* Connection::prepare(const QString& sql, const QVariantList& params
 
 int Connection::execute(const QString& sql, const QVariantList& params) {
     beginOperation();
+    if (server_) return server_->execute(sql, params);
     // Finalized only after a failure has been read from the engine.
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> st(prepare(sql, params), sqlite3_finalize);
     if (!st) return 0;
@@ -274,24 +284,44 @@ int Connection::execute(const QString& sql, const QVariantList& params) {
 
 void Connection::executeScript(const QString& sql) {
     beginOperation();
+    if (server_) {
+        server_->execute(sql, {});
+        return;
+    }
     if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) failFromEngine();
 }
 
-qint64 Connection::lastInsertId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+qint64 Connection::lastInsertId() const {
+    if (server_) return server_->lastInsertId();
+    return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+}
 
 void Connection::beginTrans() {
-    execute(QStringLiteral("BEGIN IMMEDIATE"));
+    if (server_) {
+        beginOperation();
+        server_->beginTrans();
+    } else {
+        execute(QStringLiteral("BEGIN IMMEDIATE"));
+    }
     inTransaction_ = true;
 }
 void Connection::commitTrans() {
-    execute(QStringLiteral("COMMIT"));
+    if (server_) {
+        beginOperation();
+        server_->commitTrans();
+    } else {
+        execute(QStringLiteral("COMMIT"));
+    }
     inTransaction_ = false;
     savepoints_ = 0;
 }
 void Connection::rollbackTrans() {
     inTransaction_ = false;
     savepoints_ = 0;
-    if (db_ && !sqlite3_get_autocommit(db_)) {
+    if (server_) {
+        errors_.clear();
+        server_->rollbackTrans();
+    } else if (db_ && !sqlite3_get_autocommit(db_)) {
         errors_.clear();
         if (sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) failFromEngine();
     }
@@ -299,17 +329,33 @@ void Connection::rollbackTrans() {
 
 QString Connection::savepoint() {
     const QString name = QStringLiteral("sp%1").arg(savepoints_ + 1);
-    execute(QStringLiteral("SAVEPOINT ") + name);
+    if (server_) {
+        beginOperation();
+        server_->savepoint(name);
+    } else {
+        execute(QStringLiteral("SAVEPOINT ") + name);
+    }
     ++savepoints_;
     return name;
 }
 
 void Connection::release(const QString& name) {
-    execute(QStringLiteral("RELEASE ") + name);
+    if (server_) {
+        beginOperation();
+        server_->release(name);
+    } else {
+        execute(QStringLiteral("RELEASE ") + name);
+    }
     --savepoints_;
 }
 
 void Connection::rollbackTo(const QString& name) {
+    if (server_) {
+        errors_.clear();
+        server_->rollbackTo(name);
+        --savepoints_;
+        return;
+    }
     if (!db_ || sqlite3_get_autocommit(db_)) return;
     errors_.clear();
     const QByteArray sql = QStringLiteral("ROLLBACK TO %1; RELEASE %1").arg(name).toUtf8();
