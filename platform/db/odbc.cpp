@@ -202,8 +202,10 @@ int OdbcLink::execute(const QString& sql, const QVariantList& params) {
     const int changed = q.numRowsAffected();
     static const QRegularExpression insert(QStringLiteral("^\\s*insert\\s+into\\s+(\\[[^\\]]+\\]|\"[^\"]+\"|[\\w.]+)"),
                                            QRegularExpression::CaseInsensitiveOption);
-    // Asked only of a table with a generated key: elsewhere the question itself fails.
-    if (const auto m = insert.match(sql); m.hasMatch() && !integerKeyOf(bareName(m.captured(1))).isEmpty())
+    // Asked only of a table whose key the server makes: elsewhere the question
+    // itself fails, and would spoil a transaction on some engines.
+    lastInsertId_ = 0;
+    if (const auto m = insert.match(sql); m.hasMatch() && table(bareName(m.captured(1))).generated)
         lastInsertId_ = q.lastInsertId().toLongLong();
     return changed < 0 ? 0 : changed;
 }
@@ -258,25 +260,24 @@ void OdbcLink::rollbackTo(const QString& name) {
             {});
 }
 
-QStringList OdbcLink::columnsOf(const QString& table) {
-    ServerRows r = query(QStringLiteral("select * from ") + table + QStringLiteral(" where 1=0"), {});
-    QStringList names;
-    for (const FieldInfo& f : r.fields) names << f.name;
-    return names;
-}
-
-QString OdbcLink::integerKeyOf(const QString& table) {
-    QSqlDatabase db = QSqlDatabase::database(name_, false);
-    const QSqlIndex key = db.primaryIndex(table);
-    if (key.count() != 1) return {};
-    const int type = key.field(0).metaType().id();
-    // The driver may leave the key's type out; the column's own type decides then.
-    if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt) return key.fieldName(0);
-    const QSqlRecord rec = db.record(table);
-    const int i = rec.indexOf(key.fieldName(0));
-    if (i >= 0 && (rec.field(i).metaType().id() == QMetaType::Int || rec.field(i).metaType().id() == QMetaType::LongLong))
-        return key.fieldName(0);
-    return {};
+const OdbcLink::Table& OdbcLink::table(const QString& name) {
+    const QString id = name.toLower();
+    if (auto it = tables_.constFind(id); it != tables_.constEnd()) return *it;
+    QSqlQuery q(QSqlDatabase::database(name_, false));
+    run(q, QStringLiteral("select * from \"%1\" where 1=0").arg(QString(name).replace(u'"', QStringLiteral("\"\""))), {});
+    const QSqlRecord rec = q.record();
+    Table t;
+    for (int i = 0; i < rec.count(); ++i) t.columns << rec.fieldName(i);
+    const QSqlIndex key = QSqlDatabase::database(name_, false).primaryIndex(name);
+    if (key.count() == 1) {
+        const int i = rec.indexOf(key.fieldName(0));
+        const int type = i >= 0 ? rec.field(i).metaType().id() : QMetaType::UnknownType;
+        if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt) {
+            t.key = rec.fieldName(i);
+            t.generated = rec.field(i).isAutoValue();
+        }
+    }
+    return *tables_.insert(id, t);
 }
 
 }  // namespace platform::db

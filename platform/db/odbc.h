@@ -5,6 +5,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/serverstring.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -54,9 +55,13 @@ public:
     void release(const QString& name);
     void rollbackTo(const QString& name);
 
-    // The table's column names, and its one whole-number key column (empty when none).
-    QStringList columnsOf(const QString& table);
-    QString integerKeyOf(const QString& table);
+    struct Table {
+        QStringList columns;
+        QString key;            // its one whole-number key column, or empty
+        bool generated = false;  // the key is made by the server (identity, serial)
+    };
+    // What the table is like, asked of the server once per connection.
+    const Table& table(const QString& name);
 
     // What the driver is given for a statement (the seam's quoting applied).
     QString adapt(const QString& sql) const;
@@ -66,6 +71,7 @@ private:
     QString name_;
     QString password_;
     qint64 lastInsertId_ = 0;
+    QHash<QString, Table> tables_;
 
     void run(QSqlQuery& q, const QString& sql, const QVariantList& params);
     [[noreturn]] void failFrom(const QSqlQuery& q, const QString& context);

@@ -358,8 +358,9 @@ void Recordset::openOnServer(const QString& sql, Connection& conn, const QVarian
     QStringList columns;
     QString key;
     if (!table.isEmpty()) {
-        columns = link.columnsOf(quoted(table));
-        key = link.integerKeyOf(table);
+        const OdbcLink::Table& t = link.table(table);
+        columns = t.columns;
+        key = t.key;
         data->table = table;
     }
     for (int i = 0; i < n; ++i) {
@@ -574,10 +575,10 @@ void Recordset::insertRow() {
     Recordset back;
     if (!d.conn->server())
         back.open(QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(sel.join(u','), quoted(d.table)), *d.conn, {rowid});
-    else if (d.keyIndex >= 0)  // a server table is found again by its generated key alone
+    else if (d.keyIndex >= 0)  // a server table's row is found again by its key: the one set, or the one made
         back.open(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?").arg(sel.join(u','), quoted(d.table),
                                                                      quoted(f[d.keyIndex].info.column)),
-                  *d.conn, {rowid});
+                  *d.conn, {dirty_[d.keyIndex] ? editBuffer_[d.keyIndex] : QVariant(rowid)});
     if (back.isOpen() && !back.eof()) {
         // The same table's columns: the values come back typed as this snapshot's.
         for (size_t k = 0; k < idx.size(); ++k) v[idx[k]] = back.value(static_cast<int>(k));
