@@ -12,7 +12,10 @@ QString errorText(const platform::Error& e) {
 }
 
 QString MaskPasswords(const QString& text) {
-    static const QRegularExpression re(QStringLiteral("(\\b(?:password|pwd)\\s*+=\\s*+)[^;\\r\\n]+"),
+    // A quoted value (OLE DB quotes, ODBC braces) may hold ";".
+    static const QRegularExpression re(
+        QStringLiteral("(\\b(?:password|pwd)\\s*+=\\s*+)(?:\"(?:[^\"]|\"\")*+\"?|'(?:[^']|'')*+'?|"
+                       "\\{(?:[^}]|\\}\\})*+\\}?|[^;\\r\\n]+)"),
                                        QRegularExpression::CaseInsensitiveOption);
     QString t = text;
     return t.replace(re, QStringLiteral("\\1***"));

@@ -1,6 +1,7 @@
 #include "platform/db/connection.h"
 
 #include "platform/db/odbc.h"
+#include "platform/db/serverstring.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -140,20 +141,16 @@ int itemEquals(const QString& item, const QString& key) {
 }  // namespace
 
 QString Connection::connectionStringItem(const QString& cs, const QString& key) {
-    const QStringList items = cs.split(u';');
-    for (const QString& item : items) {
+    for (const QString& item : connectionStringParts(cs)) {
         const int eq = itemEquals(item, key);
-        if (eq < 0) continue;
-        QString v = item.mid(eq + 1).trimmed();
-        if (v.size() >= 2 && (v.startsWith(u'"') || v.startsWith(u'\'')) && v.endsWith(v[0])) v = v.mid(1, v.size() - 2);
-        return v;
+        if (eq >= 0) return unquotedValue(item.mid(eq + 1));
     }
     return {};
 }
 
 QString Connection::withConnectionStringItem(const QString& cs, const QString& key, const QString& value,
                                              bool keepEmpty) {
-    QStringList items = cs.split(u';');
+    QStringList items = connectionStringParts(cs);
     for (int i = 0; i < items.size(); ++i) {
         const int eq = itemEquals(items[i], key);
         if (eq < 0) continue;
@@ -161,13 +158,13 @@ QString Connection::withConnectionStringItem(const QString& cs, const QString& k
         if (value.isEmpty() && !keepEmpty)
             items.removeAt(i);
         else
-            items[i] = items[i].left(eq + 1) + value;  // the key keeps its own spelling
+            items[i] = items[i].left(eq + 1) + quotedValue(value);  // the key keeps its own spelling
         return items.join(u';');
     }
     if (value.isEmpty()) return cs;
     QString s = cs;
     if (!s.isEmpty() && !s.endsWith(u';')) s += u';';
-    return s + key + u'=' + value;
+    return s + key + u'=' + quotedValue(value);
 }
 
 QString Connection::filePath() const {

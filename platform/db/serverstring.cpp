@@ -23,39 +23,64 @@ bool isTrue(const QString& v) {
 
 }  // namespace
 
-QList<std::pair<QString, QString>> connectionStringItems(const QString& cs) {
-    QList<std::pair<QString, QString>> items;
-    int i = 0;
-    const int n = cs.size();
-    while (i < n) {
-        const int eq = cs.indexOf(u'=', i);
-        const int semi = cs.indexOf(u';', i);
-        if (eq < 0 || (semi >= 0 && semi < eq)) {  // an item without "=" says nothing
-            if (semi < 0) break;
-            i = semi + 1;
+QStringList connectionStringParts(const QString& cs) {
+    QStringList parts;
+    int start = 0;
+    bool inValue = false, valueStarted = false;
+    QChar quote;
+    for (int i = 0; i < cs.size(); ++i) {
+        const QChar c = cs[i];
+        if (!quote.isNull()) {
+            if (c != quote) continue;
+            if (i + 1 < cs.size() && cs[i + 1] == quote) ++i;  // a doubled quote stands for itself
+            else quote = QChar();
             continue;
         }
-        const QString key = cs.mid(i, eq - i).trimmed();
-        int j = eq + 1;
-        while (j < n && cs[j].isSpace()) ++j;
-        QString value;
-        if (j < n && (cs[j] == u'"' || cs[j] == u'\'')) {
-            // A quoted value ends at its lone closing quote; a doubled one stands for itself.
-            const QChar q = cs[j++];
-            for (; j < n; ++j) {
-                if (cs[j] != q) { value += cs[j]; continue; }
-                if (j + 1 < n && cs[j + 1] == q) { value += q; ++j; continue; }
-                ++j;
-                break;
-            }
-            const int end = cs.indexOf(u';', j);
-            i = end < 0 ? n : end + 1;
-        } else {
-            const int end = cs.indexOf(u';', j);
-            value = cs.mid(j, (end < 0 ? n : end) - j).trimmed();
-            i = end < 0 ? n : end + 1;
+        if (c == u';') {
+            parts << cs.mid(start, i - start);
+            start = i + 1;
+            inValue = valueStarted = false;
+        } else if (!inValue) {
+            inValue = c == u'=';
+        } else if (!valueStarted && !c.isSpace()) {
+            valueStarted = true;
+            if (c == u'"' || c == u'\'') quote = c;
         }
-        if (!key.isEmpty()) items.append({key, value});
+    }
+    parts << cs.mid(start);
+    return parts;
+}
+
+QString unquotedValue(const QString& written) {
+    const QString v = written.trimmed();
+    if (v.isEmpty() || (v[0] != u'"' && v[0] != u'\'')) return v;
+    const QChar q = v[0];
+    QString out;
+    for (int j = 1; j < v.size(); ++j) {
+        if (v[j] != q) {
+            out += v[j];
+        } else if (j + 1 < v.size() && v[j + 1] == q) {
+            out += q;
+            ++j;
+        } else {
+            break;
+        }
+    }
+    return out;
+}
+
+QString quotedValue(const QString& v) {
+    const bool plain = !v.contains(u';') && v.trimmed() == v && !v.startsWith(u'"') && !v.startsWith(u'\'');
+    return plain ? v : u'"' + QString(v).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+QList<std::pair<QString, QString>> connectionStringItems(const QString& cs) {
+    QList<std::pair<QString, QString>> items;
+    for (const QString& part : connectionStringParts(cs)) {
+        const int eq = part.indexOf(u'=');
+        if (eq < 0) continue;  // an item without "=" says nothing
+        const QString key = part.left(eq).trimmed();
+        if (!key.isEmpty()) items.append({key, unquotedValue(part.mid(eq + 1))});
     }
     return items;
 }
