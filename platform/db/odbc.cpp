@@ -190,8 +190,8 @@ void OdbcLink::run(QSqlQuery& q, const QString& sql, const QVariantList& params)
     q.setForwardOnly(true);
     if (!q.prepare(adapt(sql))) failFrom(q, {});
     // The login has its timeout; a statement gets one too, so no wait is endless.
-    if (SQLHANDLE st = statementOf(q))
-        SQLSetStmtAttr(st, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN{kStatementTimeoutSeconds}), 0);
+    const SQLULEN timeout = testDriver() ? testDriver()->statementTimeoutSeconds : kStatementTimeoutSeconds;
+    if (SQLHANDLE st = statementOf(q)) SQLSetStmtAttr(st, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeout), 0);
     for (int i = 0; i < params.size(); ++i) q.bindValue(i, boundValue(params[i]));
     if (!q.exec()) failFrom(q, {});
 }

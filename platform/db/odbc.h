@@ -26,6 +26,7 @@ struct OdbcDriverForTests {
     std::function<QString(const ServerLogin&)> connectionString;
     bool quoteBrackets = false;       // [name] is sent as "name"
     bool standardSavepoints = false;  // SAVEPOINT / RELEASE / ROLLBACK TO, not SAVE TRANSACTION
+    int statementTimeoutSeconds = kStatementTimeoutSeconds;
 };
 void setOdbcDriverForTests(std::optional<OdbcDriverForTests> driver);
 

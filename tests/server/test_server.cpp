@@ -78,7 +78,7 @@ protected:
                     .arg(l.port)
                     .arg(l.database, l.user, platform::db::odbcValue(l.password));
             },
-            true, true});
+            true, true, 1});
         Connection c;
         c.open(connectionString());
         for (const QString& s : QString::fromUtf8(kBackOffice).split(u';', Qt::SkipEmptyParts))
@@ -285,6 +285,18 @@ TEST_F(ServerDb, StatementErrorsKeepTheProvidersNumbersAndNoPassword) {
     }
     EXPECT_TRUE(dialogs.shown.isEmpty());
     EXPECT_TRUE(MainConnection().isOpen());
+}
+
+TEST_F(ServerDb, AStatementThatNeverEndsFailsAtItsTimeoutAsALostConnection) {
+    QElapsedTimer t;
+    t.start();
+    try {
+        MainConnection().execute("select pg_sleep(20)");
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), errnum::E_FAIL) << e.description().toStdString();
+    }
+    EXPECT_LT(t.elapsed(), 5000);  // the test driver's 1 s, not the 20 s asked for
 }
 
 TEST_F(ServerDb, ALostConnectionAsksAndReconnects) {
