@@ -91,7 +91,6 @@ QVariant readValue(const QVariant& v) {
 
 QVariant boundValue(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return QVariant(QMetaType::fromType<QString>());
-    if (v.typeId() == QMetaType::Bool) return v.toBool() ? 1 : 0;
     return v;
 }
 
@@ -215,10 +214,25 @@ ServerRows OdbcLink::query(const QString& sql, const QVariantList& params) {
     run(q, sql, params);
     ServerRows r;
     const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i) r.fields.push_back(FieldInfo{rec.fieldName(i), fieldTypeOf(rec.field(i)), {}, {}});
+    const SQLHANDLE st = statementOf(q);
+    std::vector<char> flags(rec.count());
+    for (int i = 0; i < rec.count(); ++i) {
+        // The driver's own type tells a yes/no column and a long text, which
+        // Qt hands over as a number and a text.
+        SQLLEN concise = 0;
+        if (st) SQLColAttribute(st, static_cast<SQLUSMALLINT>(i + 1), SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr, &concise);
+        int type = fieldTypeOf(rec.field(i));
+        if (concise == SQL_BIT) type = FieldType::Boolean;
+        else if (concise == SQL_WLONGVARCHAR || concise == SQL_LONGVARCHAR) type = FieldType::LongVarWChar;
+        flags[i] = type == FieldType::Boolean;
+        r.fields.push_back(FieldInfo{rec.fieldName(i), type, {}, {}});
+    }
     while (q.next()) {
         std::vector<QVariant> row(rec.count());
-        for (int i = 0; i < rec.count(); ++i) row[i] = readValue(q.value(i));
+        for (int i = 0; i < rec.count(); ++i) {
+            row[i] = readValue(q.value(i));
+            if (flags[i] && row[i].isValid()) row[i] = QVariant(row[i].toBool());
+        }
         r.rows.push_back(std::move(row));
     }
     if (q.lastError().isValid()) failFrom(q, {});

@@ -44,6 +44,9 @@ CREATE TABLE tovar (tovar_number integer PRIMARY KEY, tovar_name varchar(255), i
 CREATE TABLE tovar_code (tovar_code_number integer PRIMARY KEY, tovar_bar_code varchar(50), tovar_number integer);
 CREATE TABLE reestr (reestr_number integer PRIMARY KEY, point_number integer, tovar_number integer,
     kol double precision, cena_rozn double precision);
+CREATE TABLE point_access (point_number integer PRIMARY KEY, fiscal_print boolean, rest_kassa double precision,
+    rest_kassa_fiscal double precision, cashier integer);
+INSERT INTO point_access VALUES (1, true, 10.5, 0, 0), (2, false, 0, 0, NULL);
 CREATE TABLE keyboard (keyboard_number serial PRIMARY KEY, keycode integer, barcode varchar(13), keydescribe varchar(5));
 INSERT INTO point VALUES (1, 'Торговый зал', 0, 0, 'ул. Садовая, 1', 0, NULL, 0, 0);
 INSERT INTO point VALUES (2, 'Кафе «Колосок»', 0, 0, NULL, 0, NULL, 0, 0);
@@ -73,7 +76,7 @@ protected:
                 // A failed statement leaves the transaction to the caller, whose
                 // savepoints the driver's own per-statement ones would release.
                 return QStringLiteral("Driver={PostgreSQL Unicode};Servername=%1;Port=%2;Database=%3;UID=%4;PWD=%5;"
-                                      "Protocol=7.4-1")
+                                      "Protocol=7.4-1;BoolsAsChar=0")
                     .arg(l.host)
                     .arg(l.port)
                     .arg(l.database, l.user, platform::db::odbcValue(l.password));
@@ -253,6 +256,23 @@ TEST_F(ServerDb, TheUpgradeOfAServerWorkingDatabaseAddsNoColumn) {
     EXPECT_EQ(rs.fieldNames(), QStringList{"name_my_firm"});
     EXPECT_TRUE(dialogs.shown.isEmpty());
     core::LocalConnection().execute("drop table settings");
+}
+
+TEST_F(ServerDb, YesNoColumnsReadAndWriteAsBooleans) {
+    Recordset rs = core::OpenStatic("select * from point_access order by point_number", MainConnection());
+    EXPECT_EQ(rs.fieldInfo("fiscal_print").type, FieldType::Boolean);
+    EXPECT_EQ(rs.value("fiscal_print"), QVariant(true));
+    rs.setValue("fiscal_print", false);
+    rs.setValue("rest_kassa", 12.25);
+    rs.update();
+    rs.moveNext();
+    EXPECT_EQ(rs.value("fiscal_print"), QVariant(false));
+    EXPECT_TRUE(rs.value("cashier").isNull());
+    Recordset back = core::OpenStatic("select * from point_access where fiscal_print=? order by point_number",
+                                      MainConnection(), {false});
+    ASSERT_EQ(back.recordCount(), 2);
+    EXPECT_DOUBLE_EQ(back.value("rest_kassa").toDouble(), 12.25);
+    MainConnection().execute("update point_access set fiscal_print=?, rest_kassa=? where point_number=1", {true, 10.5});
 }
 
 TEST_F(ServerDb, TheServerClockComesFromGetdate) {
