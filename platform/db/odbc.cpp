@@ -105,11 +105,12 @@ QString bareName(QString name) {
 
 void setOdbcDriverForTests(std::optional<OdbcDriverForTests> driver) { testDriver() = std::move(driver); }
 
-QString singleSourceTable(const QString& sql) {
+QString singleSourceTable(const QString& sql, QString* written) {
     static const QRegularExpression re(
         QStringLiteral("^\\s*select\\s.+?\\sfrom\\s+(\\[[^\\]]+\\]|\"[^\"]+\"|[\\w.]+)\\s*(?:$|;|where\\b|order\\b)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const auto m = re.match(sql);
+    if (written) *written = m.captured(1);
     return m.hasMatch() ? bareName(m.captured(1)) : QString();
 }
 
@@ -274,11 +275,13 @@ void OdbcLink::rollbackTo(const QString& name) {
             {});
 }
 
-const OdbcLink::Table& OdbcLink::table(const QString& name) {
+const OdbcLink::Table& OdbcLink::table(const QString& name, const QString& written) {
     const QString id = name.toLower();
     if (auto it = tables_.constFind(id); it != tables_.constEnd()) return *it;
     QSqlQuery q(QSqlDatabase::database(name_, false));
-    run(q, QStringLiteral("select * from \"%1\" where 1=0").arg(QString(name).replace(u'"', QStringLiteral("\"\""))), {});
+    // As the caller's query names it, so the engine folds its letter case alike.
+    const QString from = written.isEmpty() ? u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"' : written;
+    run(q, QStringLiteral("select * from ") + from + QStringLiteral(" where 1=0"), {});
     const QSqlRecord rec = q.record();
     Table t;
     for (int i = 0; i < rec.count(); ++i) t.columns << rec.fieldName(i);

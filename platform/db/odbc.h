@@ -61,8 +61,9 @@ public:
         QString key;            // its one whole-number key column, or empty
         bool generated = false;  // the key is made by the server (identity, serial)
     };
-    // What the table is like, asked of the server once per connection.
-    const Table& table(const QString& name);
+    // What the table is like, asked of the server once per connection; `written`
+    // is the name as the query wrote it (brackets or quotes kept).
+    const Table& table(const QString& name, const QString& written = {});
 
     // What the driver is given for a statement (the seam's quoting applied).
     QString adapt(const QString& sql) const;
@@ -79,7 +80,8 @@ private:
     QString masked(QString text) const;
 };
 
-// The one source table of a plain "select ... from table [where ...]", or empty.
-QString singleSourceTable(const QString& sql);
+// The one source table of a plain "select ... from table [where ...]", or
+// empty; `written` gets the name as the query writes it.
+QString singleSourceTable(const QString& sql, QString* written = nullptr);
 
 }  // namespace platform::db

@@ -354,11 +354,12 @@ void Recordset::openOnServer(const QString& sql, Connection& conn, const QVarian
     ServerRows r = link.query(sql, params);
     auto data = std::make_shared<Data>();
     const int n = static_cast<int>(r.fields.size());
-    const QString table = singleSourceTable(sql);
+    QString written;
+    const QString table = singleSourceTable(sql, &written);
     QStringList columns;
     QString key;
     if (!table.isEmpty()) {
-        const OdbcLink::Table& t = link.table(table);
+        const OdbcLink::Table& t = link.table(table, written);
         columns = t.columns;
         key = t.key;
         data->table = table;

@@ -164,7 +164,8 @@ TEST(ServerFailures, AnUnknownHostName) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (::unshare(CLONE_NEWNET) != 0) ::_exit(77);
+        // As root a namespace of its own; elsewhere inside a user namespace.
+        if (::unshare(CLONE_NEWNET) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) ::_exit(77);
         Connection c;
         int code = 1;
         try {

@@ -268,7 +268,7 @@ TEST_F(ServerDb, YesNoColumnsReadAndWriteAsBooleans) {
     rs.moveNext();
     EXPECT_EQ(rs.value("fiscal_print"), QVariant(false));
     EXPECT_TRUE(rs.value("cashier").isNull());
-    Recordset back = core::OpenStatic("select * from point_access where fiscal_print=? order by point_number",
+    Recordset back = core::OpenStatic("SELECT * FROM Point_Access WHERE fiscal_print=? ORDER BY point_number",
                                       MainConnection(), {false});
     ASSERT_EQ(back.recordCount(), 2);
     EXPECT_DOUBLE_EQ(back.value("rest_kassa").toDouble(), 12.25);
