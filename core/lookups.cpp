@@ -5,6 +5,7 @@
 #include "core/likeprefix.h"
 #include "core/openrecordset.h"
 #include "core/program.h"
+#include "core/statements.h"
 #include "core/values.h"
 #include "platform/text/numfmt.h"
 #include "platform/text/textfile.h"
@@ -171,8 +172,7 @@ double ReadDiscountPercent(int pointNumber) {
 
 QString ServerDateTimeQuery(const QString& connectionString) {
     const bool server = connectionString.startsWith(QStringLiteral("Provider=SQLOLEDB.1"), Qt::CaseInsensitive);
-    return server ? QStringLiteral("select getdate() as my_date")
-                  : QStringLiteral("select datetime('now','localtime') as my_date");
+    return QString::fromUtf8(server ? statements::ServerNow.server : statements::ServerNow.file);
 }
 
 QDateTime ReadServerDateTime(const QString& query) {

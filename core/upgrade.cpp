@@ -3,6 +3,7 @@
 #include "core/errortrap.h"
 #include "core/openrecordset.h"
 #include "core/program.h"
+#include "core/statements.h"
 #include "platform/db/recordset.h"
 #include "platform/db/transaction.h"
 
@@ -56,11 +57,7 @@ bool base_updater() {
 
     bool ok = Trap(place, false, [&] {
         if (!IsTablePresent(QStringLiteral("keyboard"), local)) {
-            local.execute(server ? QStringLiteral("CREATE TABLE keyboard (Keyboard_number int CONSTRAINT Keyboard_number "
-                                                  "primary key identity(1,1), Keycode int, Barcode nvarchar(13), "
-                                                  "KeyDescribe nvarchar(5))")
-                                 : QStringLiteral("CREATE TABLE keyboard (Keyboard_number INTEGER PRIMARY KEY "
-                                                  "AUTOINCREMENT, Keycode INTEGER, Barcode TEXT(13), KeyDescribe TEXT(5))"));
+            local.execute(Statement(local, statements::CreateKeyboard));
         }
         return true;
     });

@@ -5,7 +5,8 @@ set -e
 PKGS="cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev \
 libzint-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth poppler-utils sqlite3 \
 fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 \
-cups-daemon cups-client cups-filters"
+cups-daemon cups-client cups-filters \
+libqt6sql6-odbc unixodbc unixodbc-dev tdsodbc odbc-postgresql postgresql"
 missing=""
 for p in $PKGS; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -1,5 +1,8 @@
 #include "platform/db/connection.h"
 
+#include "platform/db/odbc.h"
+#include "platform/db/serverstring.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
@@ -187,6 +190,8 @@ QVariant toStored(const QVariant& value) {
     }
 }
 
+Connection::Connection() = default;
+
 Connection::~Connection() {
     if (db_) sqlite3_close_v2(db_);
 }
@@ -204,20 +209,16 @@ int itemEquals(const QString& item, const QString& key) {
 }  // namespace
 
 QString Connection::connectionStringItem(const QString& cs, const QString& key) {
-    const QStringList items = cs.split(u';');
-    for (const QString& item : items) {
+    for (const QString& item : connectionStringParts(cs)) {
         const int eq = itemEquals(item, key);
-        if (eq < 0) continue;
-        QString v = item.mid(eq + 1).trimmed();
-        if (v.size() >= 2 && (v.startsWith(u'"') || v.startsWith(u'\'')) && v.endsWith(v[0])) v = v.mid(1, v.size() - 2);
-        return v;
+        if (eq >= 0) return unquotedValue(item.mid(eq + 1));
     }
     return {};
 }
 
 QString Connection::withConnectionStringItem(const QString& cs, const QString& key, const QString& value,
                                              bool keepEmpty) {
-    QStringList items = cs.split(u';');
+    QStringList items = connectionStringParts(cs);
     for (int i = 0; i < items.size(); ++i) {
         const int eq = itemEquals(items[i], key);
         if (eq < 0) continue;
@@ -225,13 +226,13 @@ QString Connection::withConnectionStringItem(const QString& cs, const QString& k
         if (value.isEmpty() && !keepEmpty)
             items.removeAt(i);
         else
-            items[i] = items[i].left(eq + 1) + value;  // the key keeps its own spelling
+            items[i] = items[i].left(eq + 1) + quotedValue(value);  // the key keeps its own spelling
         return items.join(u';');
     }
     if (value.isEmpty()) return cs;
     QString s = cs;
     if (!s.isEmpty() && !s.endsWith(u';')) s += u';';
-    return s + key + u'=' + value;
+    return s + key + u'=' + quotedValue(value);
 }
 
 QString Connection::filePath() const {
@@ -246,11 +247,15 @@ void Connection::open(const QString& cs) {
 
 void Connection::open() {
     errors_.clear();
-    if (db_) fail(notAllowedWhile(true));
-    if (dialect() == Dialect::Server)
-        fail(errnum::PROVIDER_NOT_FOUND,
-             QStringLiteral("Подключение к SQL Server (Provider=SQLOLEDB.1) в этой сборке недоступно."));
+    if (isOpen()) fail(notAllowedWhile(true));
     if (!engineAvailable_) fail(errnum::E_FAIL, QStringLiteral("Ядро базы данных недоступно."));
+    if (dialect() == Dialect::Server) {
+        auto link = std::make_unique<OdbcLink>(*this);
+        link->open(connectionString_);
+        server_ = std::move(link);
+        inTransaction_ = false;
+        return;
+    }
     QString path = filePath();
     if (path.isEmpty()) fail(errnum::E_FAIL, QStringLiteral("Не указан источник данных (Data Source)."));
     if (!QFileInfo(path).isFile()) fail(errnum::E_FAIL, QStringLiteral("Не удается найти файл '%1'.").arg(path));
@@ -277,8 +282,9 @@ void Connection::open() {
 
 void Connection::close() {
     errors_.clear();
-    if (!db_) fail(notAllowedWhile(false));
-    sqlite3_close_v2(db_);
+    if (!isOpen()) fail(notAllowedWhile(false));
+    server_.reset();
+    if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
     inTransaction_ = false;
 }
@@ -286,7 +292,7 @@ void Connection::close() {
 void Connection::beginOperation() {
     errors_.clear();
     // A closed connection leaves the provider's list empty, as the reconnect loop expects.
-    if (!db_) throw notAllowedWhile(false);
+    if (!isOpen()) throw notAllowedWhile(false);
     if (!engineAvailable_) fail(errnum::E_FAIL, QStringLiteral("Связь с базой данных потеряна."));
     if (std::optional<FaultSeam::Fault> f = faults_.next())
         fail(f->lostEngine ? errnum::E_FAIL : f->number, f->description);
@@ -329,6 +335,7 @@ sqlite3_stmt* Connection::prepare(const QString& sql, const QVariantList& params
 
 int Connection::execute(const QString& sql, const QVariantList& params) {
     beginOperation();
+    if (server_) return server_->execute(sql, params);
     // Finalized only after a failure has been read from the engine.
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> st(prepare(sql, params), sqlite3_finalize);
     if (!st) return 0;
@@ -341,24 +348,44 @@ int Connection::execute(const QString& sql, const QVariantList& params) {
 
 void Connection::executeScript(const QString& sql) {
     beginOperation();
+    if (server_) {
+        server_->execute(sql, {});
+        return;
+    }
     if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) failFromEngine();
 }
 
-qint64 Connection::lastInsertId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+qint64 Connection::lastInsertId() const {
+    if (server_) return server_->lastInsertId();
+    return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+}
 
 void Connection::beginTrans() {
-    execute(QStringLiteral("BEGIN IMMEDIATE"));
+    if (server_) {
+        beginOperation();
+        server_->beginTrans();
+    } else {
+        execute(QStringLiteral("BEGIN IMMEDIATE"));
+    }
     inTransaction_ = true;
 }
 void Connection::commitTrans() {
-    execute(QStringLiteral("COMMIT"));
+    if (server_) {
+        beginOperation();
+        server_->commitTrans();
+    } else {
+        execute(QStringLiteral("COMMIT"));
+    }
     inTransaction_ = false;
     savepoints_ = 0;
 }
 void Connection::rollbackTrans() {
     inTransaction_ = false;
     savepoints_ = 0;
-    if (db_ && !sqlite3_get_autocommit(db_)) {
+    if (server_) {
+        errors_.clear();
+        server_->rollbackTrans();
+    } else if (db_ && !sqlite3_get_autocommit(db_)) {
         errors_.clear();
         if (sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) failFromEngine();
     }
@@ -366,17 +393,33 @@ void Connection::rollbackTrans() {
 
 QString Connection::savepoint() {
     const QString name = QStringLiteral("sp%1").arg(savepoints_ + 1);
-    execute(QStringLiteral("SAVEPOINT ") + name);
+    if (server_) {
+        beginOperation();
+        server_->savepoint(name);
+    } else {
+        execute(QStringLiteral("SAVEPOINT ") + name);
+    }
     ++savepoints_;
     return name;
 }
 
 void Connection::release(const QString& name) {
-    execute(QStringLiteral("RELEASE ") + name);
+    if (server_) {
+        beginOperation();
+        server_->release(name);
+    } else {
+        execute(QStringLiteral("RELEASE ") + name);
+    }
     --savepoints_;
 }
 
 void Connection::rollbackTo(const QString& name) {
+    if (server_) {
+        errors_.clear();
+        server_->rollbackTo(name);
+        --savepoints_;
+        return;
+    }
     if (!db_ || sqlite3_get_autocommit(db_)) return;
     errors_.clear();
     const QByteArray sql = QStringLiteral("ROLLBACK TO %1; RELEASE %1").arg(name).toUtf8();

@@ -1,18 +1,21 @@
 #pragma once
 // The database connection of the program: an SQLite file (standing in for
-// Jet files), or later a server database behind the same interface.
+// Jet files), or a server database through ODBC behind the same interface.
 #include "platform/error.h"
 #include "platform/fault.h"
 
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <memory>
 #include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace platform::db {
+
+class OdbcLink;
 
 enum class Dialect { File, Server };
 
@@ -24,7 +27,7 @@ struct ErrorEntry {
 
 class Connection {
 public:
-    Connection() = default;
+    Connection();
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -46,7 +49,7 @@ public:
     void open();
     // Fails with OBJECT_CLOSED when the connection is not open.
     void close();
-    bool isOpen() const { return db_ != nullptr; }
+    bool isOpen() const { return db_ != nullptr || server_ != nullptr; }
 
     const QString& connectionString() const { return connectionString_; }
     void setConnectionString(const QString& s) { connectionString_ = s; }
@@ -83,8 +86,9 @@ public:
     // begin and commit) counts; the i-th can be told to fail.
     FaultSeam& faults() { return faults_; }
 
-    // For the recordset of this layer.
+    // For the recordset of this layer: the file's engine, or the server's link.
     sqlite3* handle() const { return db_; }
+    OdbcLink* server() const { return server_.get(); }
     // Prepares one statement with its '?' parameters bound (nullptr for an
     // empty one); the caller finalizes it.
     sqlite3_stmt* prepare(const QString& sql, const QVariantList& params);
@@ -98,6 +102,7 @@ public:
 
 private:
     sqlite3* db_ = nullptr;
+    std::unique_ptr<OdbcLink> server_;
     QString connectionString_;
     QList<ErrorEntry> errors_;
     bool engineAvailable_ = true;

@@ -2,6 +2,8 @@
 
 #include "platform/db/values.h"
 
+#include <optional>
+
 namespace platform::db {
 
 struct Reader::State {
@@ -11,6 +13,9 @@ struct Reader::State {
     detail::Columns columns;
     std::vector<int> untyped;  // expressions still waiting for a value to tell their type
     bool onRow = false;
+    // A server's rows come whole from the driver: read through a snapshot.
+    std::optional<Recordset> rows;
+    bool started = false;
 };
 
 Reader::Reader() = default;
@@ -21,6 +26,13 @@ Reader& Reader::operator=(Reader&&) noexcept = default;
 void Reader::open(const QString& sql, Connection& conn, const QVariantList& params) {
     if (s_) throw detail::objectOpen();
     auto s = std::make_unique<State>();
+    if (conn.server()) {
+        s->rows.emplace();
+        s->rows->open(sql, conn, params);
+        s->conn = &conn;
+        s_ = std::move(s);
+        return;
+    }
     s->st = detail::prepareQuery(conn, sql, params);
     s->columns = detail::describeColumns(s->st.get());
     for (int i = 0; i < s->columns.size(); ++i)
@@ -46,6 +58,11 @@ bool Reader::next() {
     requireOpen();
     State& s = *s_;
     s.onRow = false;
+    if (s.rows) {
+        if (s.started && !s.rows->eof()) s.rows->moveNext();
+        s.started = true;
+        return s.onRow = !s.rows->eof();
+    }
     if (!s.st) return false;
     if (s.conn->handle() != s.db || !s.conn->engineAvailable()) {
         s.st.reset();
@@ -72,21 +89,38 @@ bool Reader::next() {
     return false;
 }
 
-int Reader::fieldCount() const { return requireOpen().columns.size(); }
+int Reader::fieldCount() const {
+    const State& s = requireOpen();
+    return s.rows ? s.rows->fieldCount() : s.columns.size();
+}
 
-QStringList Reader::fieldNames() const { return requireOpen().columns.names(); }
+QStringList Reader::fieldNames() const {
+    const State& s = requireOpen();
+    return s.rows ? s.rows->fieldNames() : s.columns.names();
+}
 
-bool Reader::hasField(const QString& name) const { return s_ && s_->columns.indexOf(name) >= 0; }
+bool Reader::hasField(const QString& name) const {
+    return s_ && (s_->rows ? s_->rows->hasField(name) : s_->columns.indexOf(name) >= 0);
+}
 
 FieldInfo Reader::fieldInfo(const QString& name) const {
     const State& s = requireOpen();
+    if (s.rows) return s.rows->fieldInfo(name);
     return s.columns.list[s.columns.require(name)].info;
 }
 
-FieldInfo Reader::fieldInfo(int index) const { return requireOpen().columns.at(index).info; }
+FieldInfo Reader::fieldInfo(int index) const {
+    const State& s = requireOpen();
+    return s.rows ? s.rows->fieldInfo(index) : s.columns.at(index).info;
+}
 
 QVariant Reader::value(int index) const {
     const State& s = requireOpen();
+    if (s.rows) {
+        s.rows->fieldInfo(index);
+        if (!s.onRow) throw detail::noCurrentRecord();
+        return s.rows->value(index);
+    }
     const detail::Column& c = s.columns.at(index);
     if (!s.onRow) throw detail::noCurrentRecord();
     const detail::Raw raw = detail::rawAt(s.st.get(), index);
@@ -95,6 +129,11 @@ QVariant Reader::value(int index) const {
 
 QVariant Reader::value(const QString& name) const {
     const State& s = requireOpen();
+    if (s.rows) {
+        s.rows->fieldInfo(name);
+        if (!s.onRow) throw detail::noCurrentRecord();
+        return s.rows->value(name);
+    }
     return value(s.columns.require(name));
 }
 

@@ -1,6 +1,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/transaction.h"
 
+#include "platform/db/odbc.h"
 #include "platform/db/values.h"
 
 #include <QDate>
@@ -251,6 +252,7 @@ int Recordset::lockType() const { return lockType_; }
 // Every read of a snapshot's rows comes through here.
 void Recordset::open(const QString& sql, Connection& conn, const QVariantList& params) {
     if (d_->open) throw detail::objectOpen();
+    if (conn.server()) return openOnServer(sql, conn, params);
     detail::Statement st = detail::prepareQuery(conn, sql, params);
 
     auto data = std::make_shared<Data>();
@@ -332,13 +334,54 @@ void Recordset::open(const QString& sql, Connection& conn, const QVariantList& p
         }
     }
     data->live = rows.size();
+    take(std::move(data), conn, sql, params);
+}
+
+void Recordset::take(std::shared_ptr<Data> data, Connection& conn, const QString& sql, const QVariantList& params) {
     data->conn = &conn;
     data->sql = sql;
     data->params = params;
     data->open = true;
-    d_ = data;
+    d_ = std::move(data);
     pos_ = 0;
     editMode_ = EditMode::None;
+}
+
+// The server's rows, typed by the driver; writes go back through the one
+// source table's whole-number key.
+void Recordset::openOnServer(const QString& sql, Connection& conn, const QVariantList& params) {
+    conn.beginOperation();
+    OdbcLink& link = *conn.server();
+    ServerRows r = link.query(sql, params);
+    auto data = std::make_shared<Data>();
+    const int n = static_cast<int>(r.fields.size());
+    QString written;
+    const QString table = singleSourceTable(sql, &written);
+    QStringList columns;
+    QString key;
+    if (!table.isEmpty()) {
+        const OdbcLink::Table& t = link.table(table, written);
+        columns = t.columns;
+        key = t.key;
+        data->table = table;
+    }
+    for (int i = 0; i < n; ++i) {
+        detail::Column c;
+        c.info = r.fields[i];
+        const bool mine = columns.contains(c.info.name, Qt::CaseInsensitive);
+        if (mine) {
+            c.info.table = table;
+            c.info.column = c.info.name;
+        }
+        if (mine && data->keyIndex < 0 && !key.isEmpty() && c.info.name.compare(key, Qt::CaseInsensitive) == 0)
+            data->keyIndex = i;
+        data->fromTable.push_back(mine);
+        data->columns.list.push_back(std::move(c));
+    }
+    data->rows = RowStore(n);
+    for (const std::vector<QVariant>& row : r.rows) data->store(data->rows.appendNull(), row);
+    data->live = data->rows.size();
+    take(std::move(data), conn, sql, params);
 }
 
 void Recordset::close() {
@@ -535,8 +578,13 @@ void Recordset::insertRow() {
             idx.push_back(i);
         }
     Recordset back;
-    back.open(QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(sel.join(u','), quoted(d.table)), *d.conn, {rowid});
-    if (!back.eof()) {
+    if (!d.conn->server())
+        back.open(QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(sel.join(u','), quoted(d.table)), *d.conn, {rowid});
+    else if (d.keyIndex >= 0)  // a server table's row is found again by its key: the one set, or the one made
+        back.open(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?").arg(sel.join(u','), quoted(d.table),
+                                                                     quoted(f[d.keyIndex].info.column)),
+                  *d.conn, {dirty_[d.keyIndex] ? editBuffer_[d.keyIndex] : QVariant(rowid)});
+    if (back.isOpen() && !back.eof()) {
         // The same table's columns: the values come back typed as this snapshot's.
         for (size_t k = 0; k < idx.size(); ++k) v[idx[k]] = back.value(static_cast<int>(k));
     }
@@ -557,6 +605,7 @@ QString Recordset::locateCurrent(QVariantList& params) const {
         params << d.value(pos_, d.keyIndex);
         return quoted(f[d.keyIndex].info.column) + QStringLiteral("=?");
     }
+    if (d.conn->server()) throw noKeyInfo();
     Cell rowid = d.rows.get(pos_, d.rowidCell());
     if (rowid.kind == Kind::Null) {
         QStringList conds, cols;

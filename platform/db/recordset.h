@@ -126,6 +126,9 @@ private:
     int cursorLocation_ = Cursor::ServerSide;
     int lockType_ = Cursor::ReadOnly;
 
+    void openOnServer(const QString& sql, Connection& connection, const QVariantList& params);
+    // Makes `data` this cursor's rows, on the first row.
+    void take(std::shared_ptr<Data> data, Connection& connection, const QString& sql, const QVariantList& params);
     void requireOpen() const;
     void requireCurrent() const;
     void skipDeleted(int step);

@@ -8,6 +8,7 @@
 #include "core/program.h"
 #include "core/startup.h"
 #include "fixtures/program_folder.h"
+#include "platform/db/serverstring.h"
 #include "platform/text/textfile.h"
 #include "support/fault_sweep.h"
 #include "support/scripted_dialogs.h"
@@ -418,6 +419,29 @@ TEST(ConnectionFields, BuildTheStringInPlace) {
             << c.original.toStdString();
 }
 
+// The server page's string opens as the server layer reads it, whatever the
+// fields hold, and is read back into the same fields.
+TEST(ConnectionFields, TheServerPagesStringIsReadBackWhole) {
+    const QString passwords[] = {"pw", "a;b", "\"q\"", " blanks ", "x'y;"};
+    for (const QString& pw : passwords) {
+        SCOPED_TRACE(pw.toStdString());
+        core::ConnectionFields f{true, {}, {}, "srv\\SHOP,1500", "Магазин", "kassa", pw};
+        const QString s = core::BuildConnectionString({}, f);
+        const platform::db::ServerLogin l = platform::db::parseServerString(s);
+        EXPECT_EQ(l.password, pw);
+        EXPECT_EQ(l.user, "kassa");
+        EXPECT_EQ(l.database, "Магазин");
+        EXPECT_EQ(l.host, "srv");
+        EXPECT_EQ(l.instance, "SHOP");
+        EXPECT_EQ(l.port, 1500);
+        EXPECT_EQ(platform::db::Connection::connectionStringItem(s, "Password"), pw);
+        EXPECT_TRUE(core::MaskPasswords(s).endsWith(";Password=***")) << core::MaskPasswords(s).toStdString();
+        // Editing another field keeps the password.
+        f.user = "sa";
+        EXPECT_EQ(platform::db::parseServerString(core::BuildConnectionString(s, f)).password, pw);
+    }
+}
+
 TEST(StartMaskPasswords, HidesEveryPasswordValue) {
     struct {
         QString text, want;
@@ -429,6 +453,9 @@ TEST(StartMaskPasswords, HidesEveryPasswordValue) {
         {"password = secret", "password = ***"},
         {"failed: Password=abc\r\nnext line", "failed: Password=***\r\nnext line"},
         {"Persist Security Info=False;Password=", "Persist Security Info=False;Password="},
+        {"Password=\"a;b\"\"c\";User ID=sa", "Password=***;User ID=sa"},
+        {"User ID=sa;password='x;y'", "User ID=sa;password=***"},
+        {"UID=sa;PWD={a;b}}c};TDS_Version=7.4", "UID=sa;PWD=***;TDS_Version=7.4"},
         {"Не удается найти файл '/a/b.mdb'.", "Не удается найти файл '/a/b.mdb'."},
         // Quoted and braced values are one value, separators inside included.
         {"Password=\"a;b\";User ID=sa", "Password=***;User ID=sa"},

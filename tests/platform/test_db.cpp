@@ -544,7 +544,7 @@ TEST_F(DbTest, ReaderLetsTheConnectionWriteMeanwhile) {
     EXPECT_EQ(query("select * from nakl where sum_rozn = 0").recordCount(), 2);
 }
 
-TEST(DbOpen, RefusesMissingFilesAndTheServerDialectForNow) {
+TEST(DbOpen, RefusesMissingFilesAndTellsTheDialectByTheExactPrefix) {
     QTemporaryDir dir;
     Connection c;
     QString missing = dir.filePath("none.mdb");
@@ -552,12 +552,6 @@ TEST(DbOpen, RefusesMissingFilesAndTheServerDialectForNow) {
     EXPECT_FALSE(QFile::exists(missing));  // never made by opening
     EXPECT_EQ(Connection::dialectOf("Provider=SQLOLEDB.1;Data Source=srv"), Dialect::Server);
     EXPECT_EQ(Connection::dialectOf("provider=sqloledb.1;Data Source=srv"), Dialect::File);  // exact prefix
-    try {
-        c.open("Provider=SQLOLEDB.1;Data Source=srv;Initial Catalog=shop");
-        FAIL();
-    } catch (const Error& e) {
-        EXPECT_TRUE(e.description().contains("SQL Server"));
-    }
     EXPECT_EQ(Connection::connectionStringItem("Provider=X; data source = /a/b.mdb ;Persist Security Info=0",
                                                "Data Source"),
               "/a/b.mdb");

@@ -1,0 +1,300 @@
+#include "platform/db/odbc.h"
+
+#include "platform/db/connection.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlIndex>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <atomic>
+#include <climits>
+#include <sql.h>
+#include <sqlext.h>
+
+namespace platform::db {
+
+namespace {
+
+std::optional<OdbcDriverForTests>& testDriver() {
+    static std::optional<OdbcDriverForTests> d;
+    return d;
+}
+
+SQLHANDLE handleOf(const QVariant& h) {
+    if (!h.isValid() || h.typeId() != QMetaType::fromType<void*>().id()) return nullptr;
+    return *static_cast<SQLHANDLE const*>(h.constData());
+}
+
+SQLHANDLE statementOf(const QSqlQuery& q) { return q.result() ? handleOf(q.result()->handle()) : nullptr; }
+
+QString sqlStateOf(SQLSMALLINT type, SQLHANDLE h) {
+    if (!h) return {};
+    SQLCHAR state[6] = {0};
+    SQLINTEGER native = 0;
+    SQLSMALLINT len = 0;
+    if (!SQL_SUCCEEDED(SQLGetDiagRecA(type, h, 1, state, &native, nullptr, 0, &len))) return {};
+    return QString::fromLatin1(reinterpret_cast<const char*>(state));
+}
+
+// The provider's numbers by SQLSTATE: a lost or timed-out link, or a state
+// no caller can act on, is the generic failure that drives the reconnect.
+long numberOfState(const QString& s) {
+    if (s == u"42S02" || s == u"42P01") return errnum::DB_E_NOTABLE;
+    if (s.startsWith(u"23")) return errnum::DB_E_INTEGRITY;
+    if (s.startsWith(u"42") || s.startsWith(u"22") || s.startsWith(u"07") || s.startsWith(u"21") ||
+        s == u"37000")
+        return errnum::DB_E_ERRORSINCOMMAND;
+    return errnum::E_FAIL;
+}
+
+int fieldTypeOf(const QSqlField& f) {
+    switch (f.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt: return FieldType::Integer;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return FieldType::BigInt;
+    case QMetaType::Short:
+    case QMetaType::UShort: return FieldType::SmallInt;
+    case QMetaType::Double:
+    case QMetaType::Float: return FieldType::Double;
+    case QMetaType::Bool: return FieldType::Boolean;
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime: return FieldType::Date;
+    default: return f.length() > 4000 ? FieldType::LongVarWChar : FieldType::VarWChar;
+    }
+}
+
+// A value as the file dialect's snapshot hands it back: whole numbers as
+// int when they fit, Null as an empty QVariant whatever the column's type.
+QVariant readValue(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return QVariant();
+    switch (v.typeId()) {
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: {
+        const qlonglong n = v.toLongLong();
+        return n >= INT_MIN && n <= INT_MAX ? QVariant(static_cast<int>(n)) : QVariant(n);
+    }
+    case QMetaType::Float: return v.toDouble();
+    default: return v;
+    }
+}
+
+QVariant boundValue(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return QVariant(QMetaType::fromType<QString>());
+    return v;
+}
+
+QString bareName(QString name) {
+    name = name.trimmed();
+    if (name.size() >= 2 && ((name.startsWith(u'[') && name.endsWith(u']')) || (name.startsWith(u'"') && name.endsWith(u'"'))))
+        name = name.mid(1, name.size() - 2);
+    return name;
+}
+
+}  // namespace
+
+void setOdbcDriverForTests(std::optional<OdbcDriverForTests> driver) { testDriver() = std::move(driver); }
+
+QString singleSourceTable(const QString& sql, QString* written) {
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*select\\s.+?\\sfrom\\s+(\\[[^\\]]+\\]|\"[^\"]+\"|[\\w.]+)\\s*(?:$|;|where\\b|order\\b)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const auto m = re.match(sql);
+    if (written) *written = m.captured(1);
+    return m.hasMatch() ? bareName(m.captured(1)) : QString();
+}
+
+OdbcLink::OdbcLink(Connection& owner) : owner_(owner) {}
+
+OdbcLink::~OdbcLink() {
+    if (name_.isEmpty()) return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name_, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name_);
+}
+
+QString OdbcLink::masked(QString text) const {
+    if (!password_.isEmpty()) text.replace(password_, QStringLiteral("***"));
+    return text.trimmed();
+}
+
+void OdbcLink::open(const QString& connectionString) {
+    ServerLogin login;
+    try {
+        login = parseServerString(connectionString);
+    } catch (const Error& e) {
+        owner_.fail(e);
+    }
+    password_ = login.password;
+    static std::atomic<int> serial{0};
+    const QString name = QStringLiteral("brovenal-server-%1").arg(++serial);
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+        if (!db.isValid()) {
+            failure = QStringLiteral("драйвер ODBC недоступен (нужны libqt6sql6-odbc, unixodbc и tdsodbc)");
+        } else {
+            const auto& d = testDriver();
+            db.setDatabaseName(d ? d->connectionString(login) : freeTdsConnectionString(login));
+            db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%2")
+                                     .arg(login.loginTimeout)
+                                     .arg(kStatementTimeoutSeconds));
+            if (!db.open()) failure = masked(db.lastError().databaseText());
+        }
+    }
+    if (!failure.isEmpty()) {
+        QSqlDatabase::removeDatabase(name);
+        owner_.fail(errnum::E_FAIL, QStringLiteral("Не удается подключиться к серверу базы данных \"%1\": %2")
+                                        .arg(login.host, failure));
+    }
+    name_ = name;
+}
+
+QString OdbcLink::adapt(const QString& sql) const {
+    const auto& d = testDriver();
+    if (!d || !d->quoteBrackets) return sql;
+    QString out;
+    out.reserve(sql.size());
+    bool inText = false;
+    for (QChar c : sql) {
+        if (c == u'\'') inText = !inText;
+        if (!inText && (c == u'[' || c == u']')) c = u'"';
+        out += c;
+    }
+    return out;
+}
+
+void OdbcLink::failFrom(const QSqlQuery& q, const QString& context) {
+    QString state = sqlStateOf(SQL_HANDLE_STMT, statementOf(q));
+    QSqlDatabase db = QSqlDatabase::database(name_, false);
+    if (state.isEmpty()) state = sqlStateOf(SQL_HANDLE_DBC, handleOf(db.driver() ? db.driver()->handle() : QVariant()));
+    QString text = masked(q.lastError().databaseText());
+    if (text.isEmpty()) text = masked(q.lastError().text());
+    if (text.isEmpty()) text = QStringLiteral("Связь с сервером базы данных потеряна.");
+    owner_.fail(numberOfState(state), context.isEmpty() ? text : text + QStringLiteral(" (") + context + u')');
+}
+
+void OdbcLink::run(QSqlQuery& q, const QString& sql, const QVariantList& params) {
+    q.setForwardOnly(true);
+    if (!q.prepare(adapt(sql))) failFrom(q, {});
+    // The login has its timeout; a statement gets one too, so no wait is endless.
+    const SQLULEN timeout = testDriver() ? testDriver()->statementTimeoutSeconds : kStatementTimeoutSeconds;
+    if (SQLHANDLE st = statementOf(q)) SQLSetStmtAttr(st, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeout), 0);
+    for (int i = 0; i < params.size(); ++i) q.bindValue(i, boundValue(params[i]));
+    if (!q.exec()) failFrom(q, {});
+}
+
+int OdbcLink::execute(const QString& sql, const QVariantList& params) {
+    QSqlQuery q(QSqlDatabase::database(name_, false));
+    run(q, sql, params);
+    const int changed = q.numRowsAffected();
+    static const QRegularExpression insert(QStringLiteral("^\\s*insert\\s+into\\s+(\\[[^\\]]+\\]|\"[^\"]+\"|[\\w.]+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    // Asked only of a table whose key the server makes: elsewhere the question
+    // itself fails, and would spoil a transaction on some engines.
+    lastInsertId_ = 0;
+    if (const auto m = insert.match(sql); m.hasMatch() && table(bareName(m.captured(1))).generated)
+        lastInsertId_ = q.lastInsertId().toLongLong();
+    return changed < 0 ? 0 : changed;
+}
+
+ServerRows OdbcLink::query(const QString& sql, const QVariantList& params) {
+    QSqlQuery q(QSqlDatabase::database(name_, false));
+    run(q, sql, params);
+    ServerRows r;
+    const QSqlRecord rec = q.record();
+    const SQLHANDLE st = statementOf(q);
+    std::vector<char> flags(rec.count());
+    for (int i = 0; i < rec.count(); ++i) {
+        // The driver's own type tells a yes/no column and a long text, which
+        // Qt hands over as a number and a text.
+        SQLLEN concise = 0;
+        if (st) SQLColAttribute(st, static_cast<SQLUSMALLINT>(i + 1), SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr, &concise);
+        int type = fieldTypeOf(rec.field(i));
+        if (concise == SQL_BIT) type = FieldType::Boolean;
+        else if (concise == SQL_WLONGVARCHAR || concise == SQL_LONGVARCHAR) type = FieldType::LongVarWChar;
+        flags[i] = type == FieldType::Boolean;
+        r.fields.push_back(FieldInfo{rec.fieldName(i), type, {}, {}});
+    }
+    while (q.next()) {
+        std::vector<QVariant> row(rec.count());
+        for (int i = 0; i < rec.count(); ++i) {
+            row[i] = readValue(q.value(i));
+            if (flags[i] && row[i].isValid()) row[i] = QVariant(row[i].toBool());
+        }
+        r.rows.push_back(std::move(row));
+    }
+    if (q.lastError().isValid()) failFrom(q, {});
+    return r;
+}
+
+void OdbcLink::beginTrans() {
+    QSqlDatabase db = QSqlDatabase::database(name_, false);
+    if (!db.transaction())
+        owner_.fail(errnum::E_FAIL, masked(db.lastError().databaseText()));
+}
+
+void OdbcLink::commitTrans() {
+    QSqlDatabase db = QSqlDatabase::database(name_, false);
+    if (!db.commit()) owner_.fail(errnum::E_FAIL, masked(db.lastError().databaseText()));
+}
+
+void OdbcLink::rollbackTrans() {
+    QSqlDatabase db = QSqlDatabase::database(name_, false);
+    if (!db.rollback()) owner_.fail(errnum::E_FAIL, masked(db.lastError().databaseText()));
+}
+
+namespace {
+bool standardSavepoints() { return testDriver() && testDriver()->standardSavepoints; }
+}  // namespace
+
+void OdbcLink::savepoint(const QString& name) {
+    execute((standardSavepoints() ? QStringLiteral("SAVEPOINT ") : QStringLiteral("SAVE TRANSACTION ")) + name, {});
+}
+
+void OdbcLink::release(const QString& name) {
+    // SQL Server keeps a savepoint until its transaction ends.
+    if (standardSavepoints()) execute(QStringLiteral("RELEASE SAVEPOINT ") + name, {});
+}
+
+void OdbcLink::rollbackTo(const QString& name) {
+    execute((standardSavepoints() ? QStringLiteral("ROLLBACK TO SAVEPOINT ") : QStringLiteral("ROLLBACK TRANSACTION ")) +
+                name,
+            {});
+}
+
+const OdbcLink::Table& OdbcLink::table(const QString& name, const QString& written) {
+    const QString id = name.toLower();
+    if (auto it = tables_.constFind(id); it != tables_.constEnd()) return *it;
+    QSqlQuery q(QSqlDatabase::database(name_, false));
+    // As the caller's query names it, so the engine folds its letter case alike.
+    const QString from = written.isEmpty() ? u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"' : written;
+    run(q, QStringLiteral("select * from ") + from + QStringLiteral(" where 1=0"), {});
+    const QSqlRecord rec = q.record();
+    Table t;
+    for (int i = 0; i < rec.count(); ++i) t.columns << rec.fieldName(i);
+    const QSqlIndex key = QSqlDatabase::database(name_, false).primaryIndex(name);
+    if (key.count() == 1) {
+        const int i = rec.indexOf(key.fieldName(0));
+        const int type = i >= 0 ? rec.field(i).metaType().id() : QMetaType::UnknownType;
+        if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt) {
+            t.key = rec.fieldName(i);
+            t.generated = rec.field(i).isAutoValue();
+        }
+    }
+    return *tables_.insert(id, t);
+}
+
+}  // namespace platform::db
