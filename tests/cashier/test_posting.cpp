@@ -310,6 +310,9 @@ TEST_F(Posting, TheSlipShowsTheCheckPostedOnTheWidthChosen) {
         EXPECT_EQ(printed[0].texts("Field1").size(), 4);
         EXPECT_EQ(printed[0].texts("Field3").value(0), "1024");
         EXPECT_EQ(printed[0].item("Label2")->rect.left(), 300 + (c.width == 2 ? 71 : 0));
+        // To be looked at: the slip as PDF when BROVENAL_SHOTS names a folder.
+        if (const QString out = qEnvironmentVariable("BROVENAL_SHOTS"); !out.isEmpty())
+            platform::report::writePdf(printed[0], out + QString("/posted_slip_%1.pdf").arg(c.width));
     }
 }
 
