@@ -1,6 +1,7 @@
 // The touch front end: showing a large category and stepping its pages, and
 // the restaurant posting of a large and a small order against its bare
 // statements.
+#include "bench_main.h"
 #include "core/context.h"
 #include "core/openrecordset.h"
 #include "core/program.h"
@@ -150,11 +151,4 @@ BENCHMARK(BM_PostCheckBareStatements)->Arg(1)->Arg(50)->Unit(benchmark::kMillise
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BROVENAL_BENCHMARK_MAIN()

@@ -1,6 +1,7 @@
 // Selling: a scanned code to a stored line on a large back office, beside
 // the bare SQLite statements that answer the same questions; re-pricing a
 // check by a card; the card look-ups.
+#include "bench_main.h"
 #include "cashier/checkgrid.h"
 #include "cashier/salescheck.h"
 #include "core/context.h"
@@ -257,11 +258,4 @@ BENCHMARK(BM_CardStatus)->Unit(benchmark::kMicrosecond)->Iterations(5000);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BROVENAL_BENCHMARK_MAIN()

@@ -1,6 +1,7 @@
 // The shift reports over a large shift: the Z report printed to a print
 // sink beside the bare statements it must run, the X report over documents
 // of alternating types, and opening the list of the shift's checks.
+#include "bench_main.h"
 #include "cashdesk/sales.h"
 #include "cashdesk/shiftreports.h"
 #include "core/context.h"
@@ -138,11 +139,4 @@ BENCHMARK(BM_OpenShiftChecks)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);  // the report engine measures its fonts
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BROVENAL_BENCHMARK_MAIN()

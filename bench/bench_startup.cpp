@@ -2,6 +2,7 @@
 // it replaces: `cp` of the file and the engine's VACUUM INTO, in the same run
 // over the same file. The start's figure includes the engine's lock and the
 // quick check of the compacted file.
+#include "bench_main.h"
 #include "core/context.h"
 #include "core/program.h"
 #include "core/startup.h"
@@ -103,10 +104,4 @@ BENCHMARK(BM_StartBesideCpAndVacuumInto)->UseManualTime()->Unit(benchmark::kMill
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BROVENAL_BENCHMARK_MAIN()
