@@ -139,32 +139,50 @@ click() {  # click window x y (inside the window)
 sql() { sqlite3 "$demo/ShopTmp.mdb" "$1"; }
 journal() { cat "$demo"/jrn/*.csv 2>/dev/null | iconv -f WINDOWS-1251 -t UTF-8; }
 
-# ---- The start ----
-./scripts/run-demo.sh "$demo" > "$run/app.log" 2>&1 &
-app=$!
-pids="$pids $app"
-
-login=$(window "Аутентификация кассира" 1200) || { echo "no login window"; cat "$run/app.log"; exit 1; }
-focus "$login"
-sleep 1
-shot login
+# Starts the demo and waits for the login window (sets app, login).
+start_demo() {  # [again]: the program alone, on the folder as it stands
+    if [ -n "${1:-}" ]; then
+        (cd "$demo" && exec ./brovenal) >> "$run/app.log" 2>&1 &
+    else
+        ./scripts/run-demo.sh "$demo" >> "$run/app.log" 2>&1 &
+    fi
+    app=$!
+    pids="$pids $app"
+    login=$(window "Аутентификация кассира" 1200) || { echo "no login window"; cat "$run/app.log"; exit 1; }
+    focus "$login"
+    sleep 1
+}
 # A Cyrillic key is typed through a keycode remapped for it, and the first
 # such key can come before the program has seen the new map: a refused login
 # is answered and typed again, as a cashier would.
-for attempt in 1 2 3 4 5; do
-    focus "$login"
-    click "$login" 179 21
-    key ctrl+a BackSpace
-    xdotool type --delay 150 "петрова"; sleep 0.3
-    click "$login" 179 46
-    key ctrl+a BackSpace
-    typed "2024"
-    [ $attempt -eq 1 ] && shot login-typed
-    key Return
-    sleep 1
-    q=$(window "^Brovenal" 5) || break
-    focus "$q"; key Return
-done
+login_as() {  # name password [screenshot]
+    for attempt in 1 2 3 4 5; do
+        focus "$login"
+        click "$login" 179 21
+        key ctrl+a BackSpace
+        xdotool type --delay 150 "$1"; sleep 0.3
+        click "$login" 179 46
+        key ctrl+a BackSpace
+        typed "$2"
+        [ $attempt -eq 1 ] && [ -n "${3:-}" ] && shot "$3"
+        key Return
+        sleep 1
+        q=$(xdotool search --onlyvisible --name "^Brovenal" 2>/dev/null | tail -1)
+        [ -n "$q" ] || return 0
+        # The refusal of a mistyped login is a box in front of the login window.
+        xdotool search --onlyvisible --name "Аутентификация кассира" >/dev/null 2>&1 || return 0
+        focus "$q"; key Return
+    done
+}
+ended() {  # waits up to 5 s for the program to end
+    i=0
+    while kill -0 "$app" 2>/dev/null; do i=$((i + 1)); [ $i -gt 50 ] && return 1; sleep 0.1; done
+}
+
+# ---- The start ----
+start_demo
+shot login
+login_as "петрова" 2024 login-typed
 form=$(window "ЖЕВ Рабочее место кассира" 100) || { fail "the cashier window opens"; shot no-window; exit 1; }
 pass "the cashier window opens after the login"
 xdotool windowsize "$form" 1280 800 2>/dev/null
@@ -278,10 +296,29 @@ check "journal: the Z report" sh -c "cat '$demo'/jrn/*.csv | iconv -f WINDOWS-12
 focus "$form"
 key ctrl+q
 q=$(box) && { focus "$q"; shot quit-question; key Return; }
-i=0
-while kill -0 "$app" 2>/dev/null; do i=$((i + 1)); [ $i -gt 50 ] && break; sleep 0.1; done
+ended
 check "the program ended on Ctrl+Q" sh -c "! kill -0 $app 2>/dev/null"
 check "journal: the closing with code 1" sh -c "cat '$demo'/jrn/*.csv | iconv -f WINDOWS-1251 -t UTF-8 | grep -q 'Код 1 (The Unload statement is invoked from code)'"
+
+# ---- A user with the cash totals only ----
+start_demo again
+login_as "контролер" 5555
+q=$(window "Права на операции" 50) && { focus "$q"; shot rights-refusal; key Return; }
+q=$(window "Режим ограниченной функциональности" 50) && { focus "$q"; shot cash-totals-only; key Return; }
+desks=$(window "Кассы - движение средств" 50) && { focus "$desks"; shot cash-totals-desks; key Escape; }
+q=$(window "Режим ограниченной функциональности" 50) && { focus "$q"; shot cash-totals-close; key Return; }
+ended
+check "cash totals only: the program ends with the cash desks" sh -c "! kill -0 $app 2>/dev/null"
+check "journal: the cash-totals login" sh -c "cat '$demo'/jrn/*.csv | iconv -f WINDOWS-1251 -t UTF-8 | grep -q ';Вход в Brovenal. Пользователь с доступом к итогам по кассе;контролер;'"
+
+# ---- An unset exchange folder stops the start ----
+sql "update settings set path_to_output=''"
+start_demo again
+login_as "петрова" 2024
+q=$(window "Настройки приложения." 50) && { focus "$q"; shot no-exchange-folder; key Tab space; }
+ended
+check "an unset exchange folder ends the start" sh -c "! kill -0 $app 2>/dev/null"
+check "its error report" sh -c "iconv -f WINDOWS-1251 -t UTF-8 '$demo/err_report.txt' | grep -q 'Form1: Form_Load(check path_to_output)'"
 
 echo "run folder: $run"
 echo "$fails check(s) failed"
