@@ -311,6 +311,16 @@ ended
 check "cash totals only: the program ends with the cash desks" sh -c "! kill -0 $app 2>/dev/null"
 check "journal: the cash-totals login" sh -c "cat '$demo'/jrn/*.csv | iconv -f WINDOWS-1251 -t UTF-8 | grep -q ';Вход в Brovenal. Пользователь с доступом к итогам по кассе;контролер;'"
 
+# ---- A termination signal, as a task manager sends it ----
+start_demo again
+login_as "петрова" 2024
+form=$(window "ЖЕВ Рабочее место кассира" 100) && focus "$form"
+scan 4821011000041
+kill -TERM "$app"
+ended
+check "SIGTERM closes the window, lines or not" sh -c "! kill -0 $app 2>/dev/null"
+check "journal: the closing with code 3" sh -c "cat '$demo'/jrn/*.csv | iconv -f WINDOWS-1251 -t UTF-8 | grep -q 'Код 3 (The Microsoft Windows Task Manager is closing the application)'"
+
 # ---- An unset exchange folder stops the start ----
 sql "update settings set path_to_output=''"
 start_demo again
