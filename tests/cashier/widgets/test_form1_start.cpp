@@ -2,7 +2,10 @@
 // act once, the grid's keys with a modifier go to the posting button, the
 // cash desks need their right, and "Выход" closes with its journal line.
 #include "cashdesk/widgets/moneymovinggrid.h"
+#include "cashier/cashierstart.h"
 #include "cashier/widgets/form1.h"
+#include "core/context.h"
+#include "platform/fiscal/emulator.h"
 #include "core/frontstate.h"
 #include "fixtures/sales_check.h"
 #include "platform/widgets/controls.h"
@@ -140,6 +143,39 @@ TEST_F(Form1Start, QuitAsksAndWritesItsReason) {
     form->closeFor(cashier::CloseBySession);
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(f.journal().contains(cp1251(QString(";Нештатное завершение работы. Код 2 ("))));
+}
+
+// The duplicate receipt: the no-connection message without a printer; a
+// refusal of the device is shown and reported, and the window stays.
+TEST_F(Form1Start, DuplicateReceipt) {
+    auto emu = std::make_unique<platform::fiscal::FiscalEmulator>(f.folder.path());
+    emu->setConnected(false);
+    form->FiscalPrinter = std::move(emu);
+    dialogs.expect({cashier::NoFiscalConnectionText(), "Brovenal", Buttons::OK, Icon::Critical}, Answer::OK);
+    form->printCopyChk->trigger();
+    EXPECT_TRUE(dialogs.done());
+
+    auto* device = static_cast<platform::fiscal::FiscalEmulator*>(form->FiscalPrinter.get());
+    device->setConnected(true);
+    device->FpOpenPort(1);
+    dialogs.expect("Нет чека для печати копии");
+    form->printCopyChk->trigger();
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_TRUE(f.folder.lastErrorRecord().startsWith("Where:\tForm1: printCopyChk_Click\r\nWhat:\t(9007) "));
+    EXPECT_TRUE(form->isVisible());
+}
+
+// The settings item makes the offer; its error is shown and reported.
+TEST_F(Form1Start, SettingsItem) {
+    int offers = 0;
+    core::workstation().settingsOpener = [&] { ++offers; };
+    form->Settings->trigger();
+    EXPECT_EQ(offers, 1);
+    core::workstation().settingsOpener = [] { throw platform::Error(5, "Недопустимый вызов процедуры"); };
+    dialogs.expect("Недопустимый вызов процедуры");
+    form->Settings->trigger();
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_TRUE(f.folder.lastErrorRecord().startsWith("Where:\tForm1: Settings_Click\r\n"));
 }
 
 }  // namespace
