@@ -429,7 +429,9 @@ void Form1::Form_Load() {
 void Form1::Form_Activate() {
     try {
         perech->setFocus();
-        checkGrid_->setCol(perechColumnIndex(QStringLiteral("tovar_bar_code")));
+        // A cell still being edited (a refused code behind a closed box) keeps its place.
+        const int barcode = perechColumnIndex(QStringLiteral("tovar_bar_code"));
+        if (!checkGrid_->editing() && checkGrid_->col() != barcode) checkGrid_->setCol(barcode);
     } catch (...) {
     }
 }
