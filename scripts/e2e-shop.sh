@@ -253,6 +253,22 @@ shot fiscal-posted
 check "the fiscal receipt on the emulator's tape" sh -c "grep -q 'EndChk' '$demo/fiscal_tape.txt' && grep -q 'BegChk' '$demo/fiscal_tape.txt'"
 check "the fiscal desk holds the receipt" test "$(sql 'select round(sum(rest_kassa_fiscal),2) > 0 from point_access')" = 1
 
+# ---- The keypad's "/" posts once ----
+before=$(sql "select nakl_number from nakl")
+scan 4821011000041
+key KP_Divide
+calc=$(window "Калькулятор" 50) || fail "the calculator opens on the keypad's /"
+check "one calculator for one key" test "$(xdotool search --onlyvisible --name "Калькулятор" | wc -l)" = 1
+focus "$calc"
+typed 100
+key Return
+q=$(box) && { focus "$q"; key Return; }
+sleep 1.5
+while q=$(window "^Brovenal" 5); do focus "$q"; shot "box"; key Return; sleep 0.5; done
+focus "$form"
+check "the keypad's / posted the check once" test "$(sql "select count(distinct nakl_number_master) from nakl_arh where nakl_number_master>=$before")" = 1
+check "no / in the check's lines" test "$(sql "select count(*) from list_arh where tovar_bar_code like '%/%'")" = 0
+
 # ---- Cash out of both desks, the Z report ----
 key ctrl+k
 desks=$(window "Кассы - движение средств" 50) || fail "the cash desks open"
