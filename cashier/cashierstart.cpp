@@ -182,7 +182,7 @@ void CashierStart::Form_Load(quint64 handle) {
         w_.showUser(core::GetUserName(headerNumber("user_number")));
     });
 
-    checkExchangeFolder();
+    step([&] { checkExchangeFolder(); });
 
     step([&] {
         w_.showNaklNumber(headerText("nakl_number"));
