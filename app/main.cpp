@@ -1,7 +1,5 @@
 // The program: the start of the core, then the front end it chooses.
 #include "cashier/widgets/form1.h"
-#include "config/widgets/frmabout.h"
-#include "config/widgets/frmkeyboard.h"
 #include "config/widgets/frmsettings.h"
 #include "core/startup.h"
 #include "core/widgets/windowports.h"
@@ -22,9 +20,7 @@ int main(int argc, char** argv) {
     core::Main(core::FrontEnds{
         [] {
             auto* w = new cashier::Form1;
-            QObject::connect(w->Keyboard, &QAction::triggered, w, [w] { config::ShowKeyboardWindow(w); });
-            QObject::connect(w->About, &QAction::triggered, w, [w] { config::ShowAbout(w); });
-            w->show();
+            w->Form_Load();
         },
         [] {
             auto* w = new restaurant::DeskTopFrm;

@@ -229,8 +229,8 @@ void Main(const FrontEnds& frontEnds) {
     if (TypeOfProgram()) {
         if (frontEnds.showRestaurant) frontEnds.showRestaurant();
     } else {
-        if (frontEnds.showCashier) frontEnds.showCashier();
         setAppHelpFile(folderWithSeparator() + QStringLiteral("rivudevaruri.chm"));
+        if (frontEnds.showCashier) frontEnds.showCashier();
     }
 }
 

@@ -6,6 +6,7 @@
 --   петрова / 2024  (legacy; cashier with every right at both points)
 --   кассир / 1111  (legacy; cashier without rights)
 --   контролер / 5555  (ver2 + MD5; cash totals only)
+--   админ / 7777  (ver2 + MD5; administrator without rights: the settings only)
 --
 -- Trading points 1 "Торговый зал" and 2 "Кафе «Колосок»"; default buyer 10; sale article 1.
 -- Discount cards: 2800000000011 active 5 %, 2800000000028 active 10 %, 2800000000035 not activated.
@@ -84,7 +85,8 @@ INSERT INTO "user" (user_number, user_name, user_passwd, cash_report_access, adm
     (1, 'фылк', 'ver21edf6ed72379f8b6180945b30be4768f', 1, 1, 1),
     (2, 'петрова', 'ОРОМ', 1, 0, 1),
     (3, 'кассир', 'ПППП', 0, 0, 0),
-    (4, 'контролер', 'ver26074c6aa3488f3c2dddff2a7ca821aab', 1, 0, 0);
+    (4, 'контролер', 'ver26074c6aa3488f3c2dddff2a7ca821aab', 1, 0, 0),
+    (5, 'админ', 'ver2d79c8788088c2193f0244d8f1f36d2db', 0, 1, 0);
 
 INSERT INTO user_rights (user_number, point_number, "00edit", "00approve", "07edit", "07approve", "04edit", "04approve") VALUES
     (1, 1, 1, 1, 1, 1, 1, 1),

@@ -190,6 +190,8 @@ USERS = [
      "cashier without rights"),
     (4, "контролер", "5555", "ver2", 1, 0, 0, {},
      "cash totals only"),
+    (5, "админ", "7777", "ver2", 0, 1, 0, {},
+     "administrator without rights: the settings only"),
 ]
 
 

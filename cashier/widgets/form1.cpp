@@ -1,6 +1,16 @@
 #include "cashier/widgets/form1.h"
 
+#include "cashier/cashierstart.h"
 #include "cashier/widgets/form3.h"
+#include "cashdesk/widgets/frmsales.h"
+#include "cashdesk/widgets/moneymovinggrid.h"
+#include "config/widgets/frmabout.h"
+#include "config/widgets/frmkeyboard.h"
+#include "core/openrecordset.h"
+#include "core/opensettings.h"
+#include "core/startup.h"
+#include "core/widgets/frmlogin.h"
+#include "platform/keys/virtualkeys.h"
 #include "cashier/widgets/perechgrid.h"
 #include "core/errortrap.h"
 #include "cashier/posting.h"
@@ -12,7 +22,14 @@
 #include "platform/ui/twips.h"
 #include "platform/widgets/qtdialogs.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
 #include <QEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QSessionManager>
+#include <QUrl>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
@@ -124,9 +141,12 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent), client_(new QWidget(this)) 
     printCopyChkSubscription_ =
         state.printCopyChkEnabled.subscribe([this](bool on) { printCopyChk->setEnabled(on); });
     connectPosting();
+    connectMenu();
+    qApp->installEventFilter(this);
 }
 
 Form1::~Form1() {
+    qApp->removeEventFilter(this);
     // The check goes before the controls that show it.
     static_cast<PerechGrid*>(perech)->bind(nullptr);
     perech->setModel(nullptr);
@@ -235,6 +255,9 @@ void Form1::buildMenu() {
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == client_ && event->type() == QEvent::Resize) Form_Resize();
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+        previewKey(watched, static_cast<QKeyEvent*>(event)))
+        return true;
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -346,5 +369,174 @@ void Form1::btnApprove_Click() { posting().btnApprove_Click(); }
 void Form1::btnApproveFiscal_Click() { posting().btnApproveFiscal_Click(); }
 
 // --- end of posting ---
+// ---- Start, menu and closing ----
+
+void Form1::connectMenu() {
+    connect(kassa, &QAction::triggered, this, [this] { Kassa_Click(); });
+    connect(mnuGINs, &QAction::triggered, this, [this] { mnuGINs_Click(); });
+    connect(printCopyChk, &QAction::triggered, this, [this] { printCopyChk_Click(); });
+    connect(mnuQuit, &QAction::triggered, this, [this] { mnuQuit_Click(); });
+    connect(Settings, &QAction::triggered, this, [this] { Settings_Click(); });
+    connect(Keyboard, &QAction::triggered, this, [this] { Keyboard_Click(); });
+    connect(Contents, &QAction::triggered, this, [this] { Contents_Click(); });
+    connect(About, &QAction::triggered, this, [this] { About_Click(); });
+}
+
+void Form1::Form_Load() {
+    CashierStart::Window w;
+    w.login = [this] {
+        core::frmLogin login(this);
+        platform::widgets::runModal(login);
+        return core::form1State().LoginSucceeded;
+    };
+    w.makeDriver = [] { return std::make_unique<platform::fiscal::FiscalEmulator>(core::programPath()); };
+    w.printCopyChkEnabled = [this](bool on) { printCopyChk->setEnabled(on); };
+    w.resumePending = [this] { posting().resumePending(); };
+    w.createNewGIN = [this] { CreateNewGIN(); };
+    w.openListData = [this] {
+        ListData = core::OpenRecordset(QStringLiteral("select * from list"), core::LocalConnection(), 1, 3, 3);
+        perech_Rebind();
+    };
+    w.showBuyer = [this](const QString& s) { point2_name->setText(s); };
+    w.showArticle = [this](const QString& s) { articl_name->setText(s); };
+    w.showUser = [this](const QString& s) { user_name->setText(s); };
+    w.showNaklNumber = [this](const QString& s) { nakl_number->setText(s); };
+    w.resetLayout = [this] {
+        RebindGrid = true;
+        LastWidth = DesignWidth;
+        LastHeight = DesignHeight;
+    };
+    w.afterUpdate = [this] { perech_AfterUpdate(); };
+    w.btnClearEnabled = [this](bool on) { btnClear->setEnabled(on); };
+    w.moneyMovingGrid = [this] {
+        cashdesk::MoneyMovingGrid desks(this);
+        platform::widgets::runModal(desks);
+    };
+    w.show = [this] {
+        showMaximized();
+        activateWindow();
+        Form_Activate();
+    };
+    CashierStart start(std::move(w), FiscalPrinter);
+    start.Form_Load(quint64(winId()));
+
+    // The ways the desktop closes a program: the end of the session and a
+    // termination signal, as a task manager sends it.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { closeFor(CloseBySession); });
+    new TerminationSignal([this] { closeFor(CloseByTaskManager); }, this);
+}
+
+void Form1::Form_Activate() {
+    try {
+        perech->setFocus();
+        // A cell still being edited (a refused code behind a closed box) keeps its place.
+        const int barcode = perechColumnIndex(QStringLiteral("tovar_bar_code"));
+        if (!checkGrid_->editing() && checkGrid_->col() != barcode) checkGrid_->setCol(barcode);
+    } catch (...) {
+    }
+}
+
+bool Form1::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) Form_Activate();
+    return QMainWindow::event(event);
+}
+
+bool Form1::previewKey(QObject* watched, QKeyEvent* event) {
+    auto* target = qobject_cast<QWidget*>(watched);
+    if (!target || target->window() != this) return false;
+    const int key = platform::keys::virtualKeyOf(*event);
+    if (IsKeypadKey(key)) {
+        if (event->type() == QEvent::KeyPress) {
+            // The substitute goes to the control alone, past the menu's shortcuts:
+            // the key up does the key's work once.
+            Qt::Key substitute = Qt::Key_Escape;
+            QAction* item = nullptr;  // the menu item with the substitute as its shortcut
+            switch (KeypadKeyDown(key)) {
+            case 113: substitute = Qt::Key_F2, item = mnuApprove; break;
+            case 122: substitute = Qt::Key_F11, item = mnuApproveFiscal; break;
+            case 120: substitute = Qt::Key_F9, item = mnuDiscountCard; break;
+            default: break;
+            }
+            // A key sent from code passes the shortcuts first; the item is
+            // switched off meanwhile.
+            const bool enabled = item && item->isEnabled();
+            if (item) item->setEnabled(false);
+            QKeyEvent passed(QEvent::KeyPress, substitute, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &passed);
+            if (item) item->setEnabled(enabled);
+        } else if (!event->isAutoRepeat()) {
+            core::TrapVoid(QStringLiteral("Form1: Form_KeyUp"), [&] {
+                switch (KeypadKeyUp(key)) {
+                case KeypadAction::Approve: btnApprove_Click(); break;
+                case KeypadAction::ApproveFiscal: btnApproveFiscal_Click(); break;
+                case KeypadAction::DiscountCard: mnuDiscountCard_Click(); break;
+                case KeypadAction::None: break;
+                }
+            });
+        }
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && (target == perech || perech->isAncestorOf(target)) &&
+        (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+        core::TrapVoid(QStringLiteral("Form1: perech_KeyDown"), [&] { btnApprove->setFocus(); });
+    return false;
+}
+
+void Form1::Kassa_Click() {
+    OpenCashDesks([this] {
+        cashdesk::MoneyMovingGrid desks(this);
+        platform::widgets::runModal(desks);
+    });
+}
+
+void Form1::mnuGINs_Click() {
+    core::TrapVoid(QStringLiteral("Form1: mnuGINs_Click"), [&] {
+        cashdesk::frmSales sales(this);
+        platform::widgets::runModal(sales);
+    });
+}
+
+void Form1::printCopyChk_Click() {
+    core::TrapVoid(QStringLiteral("Form1: printCopyChk_Click"), [&] {
+        if (FiscalPrinter && FiscalPrinter->FpConnected() != 0) {
+            QString answer;
+            FiscalPrinter->FpCommand(QStringLiteral("CopyChk"), 0, QString(), answer);
+        } else {
+            ShowNoFiscalConnection();
+        }
+    });
+}
+
+void Form1::Settings_Click() { core::TrapVoid(QStringLiteral("Form1: Settings_Click"), [] { core::OpenSettings(); }); }
+
+void Form1::Keyboard_Click() { config::ShowKeyboardWindow(this); }
+
+void Form1::Contents_Click() {
+    const QString help = core::AppHelpFile();
+    if (!help.isEmpty() && QFileInfo(help).isFile()) QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+}
+
+void Form1::About_Click() { config::ShowAbout(this); }
+
+void Form1::mnuQuit_Click() { closeFor(CloseByProgram); }
+
+void Form1::closeFor(int reason) {
+    closeReason_ = reason;
+    close();
+    closeReason_.reset();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    const int reason = closeReason_.value_or(CloseByUser);
+    closeReason_.reset();
+    if (!closing_.Form_QueryUnload(reason, [this] { return checkGrid_->recordCount() > 0; })) {
+        event->ignore();
+        return;
+    }
+    closing_.Form_Unload(reason, FiscalPrinter.get());
+    event->accept();
+}
+
+// ---- end of start, menu and closing ----
 
 }  // namespace cashier

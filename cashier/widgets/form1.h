@@ -3,12 +3,14 @@
 // keeps the check grid and the bottom bar with the window's edges. What the
 // window shares with other windows lives in core::form1State().
 #include "cashier/checkgrid.h"
+#include "cashier/closing.h"
 #include "cashier/salescheck.h"
 #include "platform/db/recordset.h"
 
 #include <QMainWindow>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -128,8 +130,25 @@ public:
     void btnApproveFiscal_Click();
     // --- end of posting ---
 
+    // ---- Start, menu and closing ----
+    // The start of a cashier's work; shows the window, or ends the program.
+    void Form_Load();
+    void Kassa_Click();
+    void mnuGINs_Click();
+    void printCopyChk_Click();
+    void Settings_Click();
+    void Keyboard_Click();
+    void Contents_Click();
+    void About_Click();
+    void mnuQuit_Click();
+    // Closes the window for the given reason (CloseReason).
+    void closeFor(int reason);
+    // ---- end of start, menu and closing ----
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QWidget* client_;
@@ -153,6 +172,14 @@ private:
 
     std::unique_ptr<CheckPosting> posting_;
     void connectPosting();
+
+    WindowClosing closing_;
+    std::optional<int> closeReason_;
+    void connectMenu();
+    void Form_Activate();
+    // The window sees every key first: the keypad's keys and the grid's
+    // keys with Shift, Ctrl or Alt. True: the key is used up.
+    bool previewKey(QObject* watched, QKeyEvent* event);
 };
 
 }  // namespace cashier
