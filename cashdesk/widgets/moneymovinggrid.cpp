@@ -39,11 +39,11 @@ MoneyMovingGrid::MoneyMovingGrid(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("MoneyMovingGrid"));
     setWindowTitle(QStringLiteral("Кассы - движение средств"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(760, 400);
+    setFixedSize(900, 400);
 
     KassaGrid = new QTableView(this);
     KassaGrid->setObjectName(QStringLiteral("KassaGrid"));
-    KassaGrid->setGeometry(8, 8, 744, 220);
+    KassaGrid->setGeometry(8, 8, 884, 220);
     KassaGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     KassaGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     KassaGrid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -51,6 +51,7 @@ MoneyMovingGrid::MoneyMovingGrid(QWidget* parent) : QDialog(parent) {
     KassaGrid->setModel(&desks_.grid());
     KassaGrid->setColumnHidden(KassaColumn::Point, true);
     KassaGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    KassaGrid->horizontalHeader()->setStretchLastSection(true);
 
     Frame1 = frame(this, "Frame1", QStringLiteral("Фискальная касса"), QRect(8, 236, 368, 64));
     Command3 = button(Frame1, "Command3", QStringLiteral("Внос сре&дств"), QRect(8, 24, 170, 30));
@@ -60,7 +61,7 @@ MoneyMovingGrid::MoneyMovingGrid(QWidget* parent) : QDialog(parent) {
     Command6 = button(Frame2, "Command6", QStringLiteral("Вын&ос средств"), QRect(190, 24, 170, 30));
     Command1 = button(this, "Command1", QStringLiteral("Просмотр и печать &чеков за смену"), QRect(8, 312, 290, 34));
     Command2 = button(this, "Command2", QStringLiteral("&Печать отчетов (X, Z)"), QRect(306, 312, 250, 34));
-    cmdQuit = button(this, "cmdQuit", QStringLiteral("В&ыход"), QRect(620, 356, 132, 34));
+    cmdQuit = button(this, "cmdQuit", QStringLiteral("В&ыход"), QRect(760, 356, 132, 34));
     for (QPushButton* b : {Command3, Command4, Command5, Command6, Command1, Command2, cmdQuit}) b->setAutoDefault(false);
 
     connect(Command3, &QPushButton::clicked, this, [this] { cashButton(CashButton::Command3); });
