@@ -21,11 +21,6 @@ namespace {
 
 constexpr int kLines = 100;
 
-QString connString(const QString& path) {
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path +
-           QStringLiteral(";Persist Security Info=0");
-}
-
 struct Shop {
     QTemporaryDir dir;
     std::unique_ptr<platform::fiscal::FiscalPrinterDriver> printer;
@@ -33,8 +28,7 @@ struct Shop {
 
     Shop() {
         const QString local = dir.filePath("ShopTmp.mdb");
-        QFile::copy(QStringLiteral(BROVENAL_SHIPPED_DB), local);
-        QFile::setPermissions(local, QFile::ReadOwner | QFile::WriteOwner);
+        copyShippedWorkingDb(local);
         QDir(dir.path()).mkpath("grr");
         core::workstation() = core::Workstation{};
         core::setProgramFolder(dir.path());

@@ -13,10 +13,6 @@
 
 namespace {
 
-QString connString(const QString& path) {
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path + QStringLiteral(";Persist Security Info=0");
-}
-
 // A working database whose shift holds `rows` documents.
 void fillShift(platform::db::Connection& c, int rows) {
     c.execute("delete from nakl_arh");
@@ -33,8 +29,7 @@ struct Shop {
     QTemporaryDir dir;
     Shop(int rows) {
         QString path = dir.filePath("ShopTmp.mdb");
-        QFile::copy(QStringLiteral(BROVENAL_SHIPPED_DB), path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        copyShippedWorkingDb(path);
         core::workstation() = core::Workstation{};
         core::setProgramFolder(dir.path());
         core::LocalConnection().open(connString(path));

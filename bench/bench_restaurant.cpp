@@ -18,10 +18,6 @@
 
 namespace {
 
-QString connString(const QString& path) {
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path + QStringLiteral(";Persist Security Info=0");
-}
-
 QString readText(const QString& path) {
     QFile f(path);
     f.open(QIODevice::ReadOnly);
@@ -38,8 +34,7 @@ struct Restaurant {
         core::workstation() = core::Workstation{};
         core::setProgramFolder(dir.path());
         const QString local = dir.filePath("ShopTmp.mdb");
-        QFile::copy(QStringLiteral(BROVENAL_SHIPPED_DB), local);
-        QFile::setPermissions(local, QFile::ReadOwner | QFile::WriteOwner);
+        copyShippedWorkingDb(local);
         QDir(dir.path()).mkpath("grr");
         QDir(dir.path()).mkpath("fiscal");
         core::LocalConnection().open(connString(local));

@@ -24,10 +24,6 @@ constexpr long kGoods = 1000000;
 constexpr long kBuyers = 100000;
 using Clock = std::chrono::steady_clock;
 
-QString connString(const QString& path) {
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path + QStringLiteral(";Persist Security Info=0");
-}
-
 // Durations of the timed iterations, and their percentiles as counters.
 struct Samples {
     std::vector<double> us;
@@ -66,8 +62,7 @@ struct Shop {
     explicit Shop(long buyers = kBuyers) {
         backOffice = bench::largeBackOffice(kGoods, buyers);
         const QString local = dir.filePath("ShopTmp.mdb");
-        QFile::copy(QStringLiteral(BROVENAL_SHIPPED_DB), local);
-        QFile::setPermissions(local, QFile::ReadOwner | QFile::WriteOwner);
+        copyShippedWorkingDb(local);
         core::workstation() = core::Workstation{};
         core::setProgramFolder(dir.path());
         core::LocalConnection().open(connString(local));

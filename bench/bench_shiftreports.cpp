@@ -20,19 +20,13 @@ namespace {
 constexpr int kDocuments = 10000;
 constexpr int kLinesPerDocument = 3;
 
-QString connString(const QString& path) {
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path +
-           QStringLiteral(";Persist Security Info=0");
-}
-
 // A working database with a shift kept aside in nakl_src and list_src, and a
 // back office with the two trading points and the buyer.
 struct Shop {
     QTemporaryDir dir;
     explicit Shop(bool alternating) {
         const QString path = dir.filePath("ShopTmp.mdb");
-        QFile::copy(QStringLiteral(BROVENAL_SHIPPED_DB), path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        copyShippedWorkingDb(path);
         core::workstation() = core::Workstation{};
         core::setProgramFolder(dir.path());
         QFile backOffice(dir.filePath("db_gate.mdb"));
