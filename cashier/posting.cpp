@@ -1,5 +1,6 @@
 #include "cashier/posting.h"
 
+#include "cashier/newcheck.h"
 #include "cashier/grrfile.h"
 #include "cashier/slips.h"
 #include "core/errortrap.h"
@@ -500,11 +501,7 @@ void CheckPosting::book(qint64 check) {
             plan.marginLeft = settings.marginLeft;
         }
         // The new check.
-        c_.execute(QStringLiteral("delete from nakl"));
-        c_.execute(QStringLiteral("delete from list"));
-        c_.execute(QStringLiteral("insert into nakl (point1_number, point2_number, date_utv, date_nakl, "
-                                  "articl_number, user_number, sum_rozn) values (0,?,?,?,?,?,0)"),
-                   {settings.point2Number, today, today, settings.articlNumber, cashier});
+        ReplaceWithNewCheck(c_, settings.point2Number, settings.articlNumber, cashier, today);
 
         place_ = kPlaceFiscal;
         for (const PointPlan& pp : plan.points) {

@@ -1,5 +1,6 @@
 #include "cashier/salescheck.h"
 
+#include "cashier/newcheck.h"
 #include "core/context.h"
 #include "core/errortrap.h"
 #include "core/journal.h"
@@ -467,25 +468,14 @@ bool SalesCheck::newCheck() {
         if (!h.isOpen()) h = core::OpenStatic(QStringLiteral("select * from nakl"), c);
         try {
             platform::db::Transaction tx(c);
-            c.execute(QStringLiteral("delete from nakl"));
-            c.execute(QStringLiteral("delete from list"));
-            const QDate today = platform::ui::clock().today();
-            h.addNew();
-            h.setValue(QStringLiteral("point1_number"), 0);
-            h.setValue(QStringLiteral("point2_number"), core::GetPoint2Number());
-            h.setValue(QStringLiteral("date_utv"), today);
-            h.setValue(QStringLiteral("date_nakl"), today);
-            h.setValue(QStringLiteral("articl_number"), core::GetArticlNumber());
-            h.setValue(QStringLiteral("user_number"), core::form1State().UserNumber);
-            h.setValue(QStringLiteral("sum_rozn"), 0);
-            h.update();
+            ReplaceWithNewCheck(c, core::GetPoint2Number(), core::GetArticlNumber(), core::form1State().UserNumber,
+                                platform::ui::clock().today());
             h.requery();
             tx.commit();
         } catch (...) {
             // The snapshot may hold what the rollback undid.
             try {
                 if (h.isOpen()) {
-                    h.cancelUpdate();
                     h.requery();
                 } else {
                     h = core::OpenStatic(QStringLiteral("select * from nakl"), c);
