@@ -8,6 +8,7 @@
 #include "core/values.h"
 #include "platform/db/transaction.h"
 #include "platform/text/numfmt.h"
+#include "platform/text/rounding.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/endprogram.h"
@@ -48,7 +49,8 @@ Booking BookCashMovement(platform::db::Connection& c, double sum, bool fiscal, i
     Recordset point = pointRow(c, pointNumber);
     const QString balance = QLatin1String(balanceColumn(fiscal));
     const double before = core::NullToDefault(point.value(balance), 0.0).toDouble();
-    if (type == CashOut && before - sum < -0.01) return Booking::Insufficient;
+    // Compared in cents: 19.70 - 19.71 is the -0.01 a cash out may leave.
+    if (type == CashOut && t::cents(before - sum) < -0.01) return Booking::Insufficient;
     const int articl = saleArticle(c);
 
     const QDateTime now = ui::clock().now();
@@ -179,7 +181,7 @@ void CashDesks::cashMovement(CashButton b, int row) {
             ui::msgBox(QStringLiteral("Введена неправильная сумма"));
             return;
         }
-        const QString head = QStringLiteral("Сумма ") + t::general(amount);
+        const QString head = QStringLiteral("Сумма ") + t::generalCents(amount);
         if (Nakl_arh_add_data(amount, c.fiscal, point, c.type)) {
             ui::msgBox(head + c.success + quoted);
             KassaJrn(point, c.fiscal, c.type == CashOut, amount);
@@ -214,8 +216,8 @@ void CashDesks::KassaJrn(int point_number, bool fiscal_document, bool cash_out, 
                                   ? (cash_out ? QStringLiteral("Вынос ср-в из фиск. кассы") : QStringLiteral("Внос ср-в в фиск. кассу"))
                                   : (cash_out ? QStringLiteral("Вынос ср-в из нефиск. кассы")
                                               : QStringLiteral("Внос ср-в в нефиск. кассу"));
-        WriteCashJournal(event, core::GetNameOfPoint(point_number), {}, QStringLiteral("наличные"), t::general(sum),
-                         balance.isNull() ? QString() : t::general(balance.toDouble()));
+        WriteCashJournal(event, core::GetNameOfPoint(point_number), {}, QStringLiteral("наличные"), t::generalCents(sum),
+                         balance.isNull() ? QString() : t::generalCents(balance.toDouble()));
     });
 }
 

@@ -14,8 +14,8 @@ enum class Booking { Booked, Insufficient };
 
 // Books one cash movement as one unit: the shift document and the desk's new
 // balance commit together, or nothing is stored. A cash out is refused when
-// the balance read in the same transaction (Null as 0) less the amount falls
-// below -0.01. Throws platform::Error on any failure.
+// the balance read in the same transaction (Null as 0) less the amount, in
+// cents, falls below -0.01. Throws platform::Error on any failure.
 Booking BookCashMovement(platform::db::Connection& c, double sum, bool fiscal, int pointNumber, NaklType type,
                          int userNumber);
 

@@ -4,13 +4,13 @@
 #include "core/frontstate.h"
 #include "core/journal.h"
 #include "platform/text/numfmt.h"
+#include "platform/text/rounding.h"
 #include "platform/ui/clock.h"
 
-#include <cmath>
 
 namespace cashdesk {
 
-double R(double a) { return std::floor(100 * a + 0.5) / 100; }
+double R(double a) { return platform::text::centsHalfUp(a); }
 
 bool isTrue(const QVariant& v) {
     if (v.isNull() || !v.isValid()) return false;

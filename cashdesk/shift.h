@@ -11,7 +11,9 @@ namespace cashdesk {
 // `nakl_arh`.`nakl_type`.
 enum NaklType : std::uint8_t { Sale = 0, CashIn = 1, CashOut = 2 };
 
-// The reports' amount: floor(100 a + 0.5) / 100 in doubles, as written.
+// The reports' amount, rounded half up to cents: floor(100 a + 0.5) / 100
+// taken on the amount as shown, so that 1.005 prints as the 1.01 its line
+// shows. The Z report tests the desks with it too.
 double R(double a);
 
 // A stored Boolean; Null (and anything unreadable) is False.

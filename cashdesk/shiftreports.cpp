@@ -60,10 +60,13 @@ QDateTime documentMoment(const QVariant& date, const QVariant& time) {
     return QDateTime(d, t);
 }
 
+// A desk's balance in cents, as the reports round it.
+double deskCents(const QVariant& balance) { return R(core::NullToDefault(balance, 0.0).toDouble()); }
+
 // A desk the Z report must refuse: money left in it, or more taken out than
 // the cash out's tolerance allows.
 bool holdsMoney(const QVariant& balance) {
-    const double b = core::NullToDefault(balance, 0.0).toDouble();
+    const double b = deskCents(balance);
     return b >= 0.01 || b < -0.01;
 }
 
@@ -216,7 +219,7 @@ bool ShiftReports::Command2_Click() {
                 if (!holdsMoney(*balance)) continue;
                 ui::msgBox(QString::fromUtf8(head) + u'"' + core::GetNameOfPoint(p.number) + u'"' +
                            QStringLiteral(" имеет остаток ") +
-                           platform::text::general(core::NullToDefault(*balance, 0.0).toDouble()) + u'\n' +
+                           platform::text::general(deskCents(*balance)) + u'\n' +
                            QStringLiteral("Формирование Z - отчета возможно только при полном выносе средств из кассы."));
                 return false;
             }

@@ -5,6 +5,7 @@
 #include "core/program.h"
 #include "platform/db/transaction.h"
 #include "platform/text/numfmt.h"
+#include "platform/text/rounding.h"
 #include "platform/ui/dialogs.h"
 
 namespace config {
@@ -21,11 +22,12 @@ int listedCount() {
     return rs.recordCount();
 }
 
-bool refuseBalance(int pointNumber, double balance) {
-    if (!(balance > 0.01)) return false;
+bool refuseBalance(int pointNumber, double sum) {
+    // In cents: 19.71 - 19.70 left in a desk is the cent it shows.
+    if (!(platform::text::cents(sum) > 0.01)) return false;
     const QChar q = u'"';
     platform::ui::msgBox(QStringLiteral("Кассы торговой точки ") + q + core::GetNameOfPoint(pointNumber) + q +
-                             QStringLiteral(" имеют общий остаток ") + platform::text::general(balance) +
+                             QStringLiteral(" имеют общий остаток ") + platform::text::generalCents(sum) +
                              QStringLiteral("\r\n\r\nУдаление доступа к торговой точке возможно только при полностью "
                                             "вынесенных кассах (фискальной и нефискальной)."),
                          Buttons::OK, Icon::Critical, QStringLiteral("Невозможно удалить доступ к ТТ"));

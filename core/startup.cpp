@@ -7,6 +7,7 @@
 #include "core/upgrade.h"
 #include "core/values.h"
 #include "core/workstationconfig.h"
+#include "platform/db/engineerrors.h"
 #include "platform/text/textfile.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/dialogs.h"
@@ -37,9 +38,18 @@ QString folderWithSeparator() {
     return f;
 }
 
-QString engineMessage(sqlite3* db) { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"); }
+QString engineMessage(sqlite3* db) {
+    return db ? platform::db::EngineDescription(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)))
+              : platform::db::EngineDescription(SQLITE_NOMEM, {});
+}
 
 bool damagedFile(int rc) { return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB; }
+
+// The working file named as damaged, whichever step of the compaction found it.
+Error damagedWorkingFile(const QString& working) {
+    return Error(errnum::DB_E_DAMAGED, QStringLiteral("Файл базы данных '%1' поврежден или не является базой данных.")
+                                           .arg(QDir::toNativeSeparators(working)));
+}
 
 // The engine's own exclusive lock on the working file, taken before the
 // backup and held through the rename: no other process writes the file
@@ -48,10 +58,10 @@ bool damagedFile(int rc) { return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) =
 // committed data. It waits as long as any statement waits for a lock.
 class EngineLock {
 public:
-    explicit EngineLock(const QString& path) {
+    explicit EngineLock(const QString& path) : path_(path) {
         int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db_,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (rc != SQLITE_OK) fail(rc, path);
+        if (rc != SQLITE_OK) fail(rc);
         platform::db::registerFunctions(db_);
         sqlite3_busy_timeout(db_, platform::db::kBusyTimeoutMs);
         // In this mode the connection keeps every lock it takes until it closes.
@@ -65,13 +75,13 @@ public:
         }
         if (damagedFile(rc)) {
             // Copied as it is and refused by the compaction.
-            damage_ = platform::Error(errnum::DB_E_DAMAGED, engineMessage(db_));
+            damage_ = damagedWorkingFile(path_);
             return;
         }
-        if (rc != SQLITE_OK) fail(rc, path);
+        if (rc != SQLITE_OK) fail(rc);
         if (journalMode() == "wal") {
             rc = sqlite3_exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-            if (rc != SQLITE_OK) fail(rc, path);
+            if (rc != SQLITE_OK) fail(rc);
         }
     }
     ~EngineLock() { sqlite3_close_v2(db_); }
@@ -90,7 +100,10 @@ public:
             if (rc == SQLITE_DONE) rc = SQLITE_OK;
         }
         sqlite3_finalize(st);
-        if (rc != SQLITE_OK) fail(rc, destination);
+        if (damagedFile(rc)) throw damagedWorkingFile(path_);
+        if (rc != SQLITE_OK)
+            throw platform::Error(errnum::DEVICE_IO, QStringLiteral("Не удается сжать базу данных '%1': %2")
+                                                         .arg(QDir::toNativeSeparators(path_), engineMessage(db_)));
     }
 
 private:
@@ -103,14 +116,15 @@ private:
         sqlite3_finalize(st);
         return mode;
     }
-    [[noreturn]] void fail(int rc, const QString& path) {
-        const long number = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED ? errnum::DB_E_LOCKED
-                            : damagedFile(rc)                                     ? errnum::DB_E_DAMAGED
-                                                                                  : errnum::DEVICE_IO;
+    [[noreturn]] void fail(int rc) {
+        if (damagedFile(rc)) throw damagedWorkingFile(path_);
+        const long number =
+            (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED ? errnum::DB_E_LOCKED : errnum::DEVICE_IO;
         throw platform::Error(number, QStringLiteral("Не удается заблокировать базу данных '%1': %2")
-                                          .arg(QDir::toNativeSeparators(path), engineMessage(db_)));
+                                          .arg(QDir::toNativeSeparators(path_), engineMessage(db_)));
     }
 
+    QString path_;
     sqlite3* db_ = nullptr;
     std::optional<platform::Error> damage_;
 };
@@ -148,8 +162,8 @@ void takeAttributes(const QString& compacted, const struct stat& working) {
 }
 
 // The engine's quick check of the compacted file: a damaged database never
-// takes the working name.
-void checkCompacted(const QString& path) {
+// takes the working name. The damage came from the working file.
+void checkCompacted(const QString& path, const QString& working) {
     sqlite3* db = nullptr;
     QStringList findings;
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
@@ -166,11 +180,17 @@ void checkCompacted(const QString& path) {
         rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) findings << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     }
+    if (rc != SQLITE_DONE && !damagedFile(rc)) {
+        const Error e(errnum::DEVICE_IO, QStringLiteral("Не удается проверить базу данных '%1': %2")
+                                             .arg(QDir::toNativeSeparators(path), engineMessage(db)));
+        sqlite3_finalize(st);
+        sqlite3_close_v2(db);
+        throw e;
+    }
     if (rc != SQLITE_DONE) findings << engineMessage(db);
     sqlite3_finalize(st);
     sqlite3_close_v2(db);
-    if (findings != QStringList{QStringLiteral("ok")})
-        throw Error(errnum::DB_E_DAMAGED, QStringLiteral("База данных повреждена: ") + findings.join(QStringLiteral("; ")));
+    if (findings != QStringList{QStringLiteral("ok")}) throw damagedWorkingFile(working);
 }
 
 QString dbGateConnection() {
@@ -283,7 +303,7 @@ bool CompactDatabase() {
         else
             lock->vacuumInto(compacted);
         takeAttributes(compacted, attributes);
-        checkCompacted(compacted);
+        checkCompacted(compacted, working);
         platform::text::commitTemp(compacted, working);
     } catch (const std::exception& e) {
         QFile::remove(compacted);

@@ -1,5 +1,6 @@
 #include "platform/db/connection.h"
 
+#include "platform/db/engineerrors.h"
 #include "platform/db/odbc.h"
 #include "platform/db/serverstring.h"
 
@@ -270,7 +271,8 @@ void Connection::open() {
         rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {
-        QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        const QString msg = db ? EngineDescription(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)))
+                               : EngineDescription(SQLITE_NOMEM, {});
         // A damaged or locked file is no lost connection: its own number.
         const long number = db && rc != SQLITE_CANTOPEN ? numberOf(sqlite3_extended_errcode(db)) : errnum::E_FAIL;
         if (db) sqlite3_close_v2(db);
@@ -311,7 +313,8 @@ void Connection::failFromEngine(const QString& context) {
     long number = numberOf(code);
     if (number == errnum::DB_E_ERRORSINCOMMAND && msg.startsWith(QStringLiteral("no such table")))
         number = errnum::DB_E_NOTABLE;
-    fail(number, context.isEmpty() ? msg : msg + QStringLiteral(" (") + context + u')');
+    const QString description = EngineDescription(code, msg);
+    fail(number, context.isEmpty() ? description : description + QStringLiteral(" (") + context + u')');
 }
 
 std::optional<long> Connection::firstErrorNumber() const {

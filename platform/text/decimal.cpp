@@ -28,6 +28,19 @@ Digits exactDigits(double x) {
     return d;
 }
 
+Digits shownDigits(double x) {
+    Digits d = exactDigits(x);
+    if (d.isZero()) {
+        d.digits = "0";
+        d.point = 1;
+        return d;
+    }
+    const int magnitude = d.point - 1 - static_cast<int>(d.digits.find_first_not_of('0'));
+    roundAt(d, 14 - magnitude, Tie::Even);
+    trim(d, 0);
+    return d;
+}
+
 void shift(Digits& d, int n) {
     d.point += n;
     if (d.point > static_cast<int>(d.digits.size()))

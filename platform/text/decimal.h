@@ -18,6 +18,10 @@ struct Digits {
 
 // Finite values only.
 Digits exactDigits(double x);
+// The value as it is shown: its first 15 significant digits (the exact
+// value rounded there, ties to even), trailing zeros dropped. 0.751 * 95 is
+// 71.3449999999999989... exactly and 71.345 here.
+Digits shownDigits(double x);
 // Multiplies by 10^n, exactly.
 void shift(Digits& d, int n);
 // Rounds to `decimals` places after the point (negative: to tens, hundreds...).

@@ -102,11 +102,8 @@ QString significant(double value, QChar point, bool leadingZero, bool exponent) 
         return QString::number(value);
     if (value == 0)
         return QStringLiteral("0");
-    auto d = detail::exactDigits(value);
-    auto magnitude = [&d] { return d.point - 1 - static_cast<int>(d.digits.find_first_not_of('0')); };
-    detail::roundAt(d, 14 - magnitude(), detail::Tie::Even);
-    detail::trim(d, 0);
-    const int e = magnitude();
+    const auto d = detail::shownDigits(value);
+    const int e = d.point - 1 - static_cast<int>(d.digits.find_first_not_of('0'));
     const QString sign = d.negative ? QStringLiteral("-") : QString();
     if (exponent && (e >= 15 || e <= -5)) {
         const size_t f = d.digits.find_first_not_of('0');
@@ -193,7 +190,9 @@ QString format(double value, const QString& pattern) {
     if (!std::isfinite(value))
         return QString::number(value);
     const NumberPattern np = parsePattern(pattern);
-    auto d = detail::exactDigits(value);
+    // Rounded from the shown digits, so that lines shown rounded add up to
+    // their total shown rounded.
+    auto d = detail::shownDigits(value);
     if (np.percent)
         detail::shift(d, 2);
     detail::roundAt(d, np.maxDecimals, detail::Tie::AwayFromZero);
@@ -217,6 +216,13 @@ QString gridFixed(double value) { return format(value, QStringLiteral("0.00")); 
 QString gridStandard(double value) { return format(value, QStringLiteral("#,##0.00")); }
 
 QString general(double value) { return significant(value, decimalSeparator(), true, true); }
+QString generalCents(double amount) {
+    if (!std::isfinite(amount))
+        return general(amount);
+    auto d = detail::shownDigits(amount);
+    detail::roundAt(d, 2, detail::Tie::AwayFromZero);
+    return general(detail::toDouble(d));
+}
 QString plain(double value) { return significant(value, u'.', false, false); }
 
 double leadingNumber(const QString& text) {

@@ -22,8 +22,9 @@ void resetSeparators();
 // A number pattern of "0", "#", ",", "." and "%": "0.00", "###0.00",
 // "#,##0.00", "#0.00%" (the value times 100), "0". A "0" is a digit always
 // shown, "#" one shown when needed, a "," in the whole part groups thousands.
-// Other characters are copied. Ties round away from zero on the exact value;
-// a value that rounds to zero has no "-".
+// Other characters are copied. The value is rounded from its first 15
+// significant digits, ties away from zero (71.345 gives "71.35" though its
+// binary value lies below); a value that rounds to zero has no "-".
 QString format(double value, const QString& pattern);
 // The grids' named formats "Fixed" (two decimals) and "Standard" (thousands
 // separator, two decimals).
@@ -33,6 +34,9 @@ QString gridStandard(double value);
 // regional decimal separator; an exponent ("1E+15", "1E-05") only for very
 // large or very small magnitudes.
 QString general(double value);
+// An amount in the general form, rounded to cents as the patterns round it:
+// 0.0100000000000016 gives "0.01", 100 gives "100".
+QString generalCents(double amount);
 // The form of the exchange files: up to 15 significant digits, "." as the
 // point, no zero before it, never an exponent: 3, 1.5, .75, -.5.
 QString plain(double value);

@@ -9,19 +9,22 @@ namespace platform::text {
 
 namespace {
 
-double roundExact(double x, int decimals, detail::Tie tie) {
+double roundOn(detail::Digits (*digits)(double), double x, int decimals, detail::Tie tie) {
     if (!std::isfinite(x) || x == 0)
         return x;
-    auto d = detail::exactDigits(x);
+    auto d = digits(x);
     detail::roundAt(d, decimals, tie);
     return detail::toDouble(d);
 }
 
 }  // namespace
 
-double roundHalfEven(double x, int decimals) { return roundExact(x, decimals, detail::Tie::Even); }
+double cents(double amount) { return roundOn(detail::shownDigits, amount, 2, detail::Tie::Even); }
+double centsHalfUp(double amount) { return roundOn(detail::shownDigits, amount, 2, detail::Tie::Up); }
 
-double roundHalfUp(double x, int decimals) { return roundExact(x, decimals, detail::Tie::Up); }
+double roundHalfEven(double x, int decimals) { return roundOn(detail::exactDigits, x, decimals, detail::Tie::Even); }
+
+double roundHalfUp(double x, int decimals) { return roundOn(detail::exactDigits, x, decimals, detail::Tie::Up); }
 
 qint64 toWhole(double x) {
     const double r = roundHalfEven(x, 0);

@@ -104,8 +104,9 @@ TEST_F(CashDesksTest, EachButtonBooksItsDocumentBalanceMessageAndJournalLine) {
         // The journal: no open check (the restaurant mode), so the user is the
         // logged-in one and the document number empty.
         const QString amount = platform::text::general(cashdesk::CashAmount(c.typed));
+        // The balance in cents: 140 - 140.01 is stored as -0.0100000000000051.
         EXPECT_EQ(shift.journal().value(n - 1), "18:00:05;;" + c.event + ";Магазин;;наличные;" + amount + ";;" +
-                                                    platform::text::general(balance(1, c.column).toDouble()));
+                                                    platform::text::generalCents(c.after));
     }
 }
 
@@ -123,6 +124,47 @@ TEST_F(CashDesksTest, CashOutBeyondTheBalanceIsRefusedOnTheStoredBalance) {
     EXPECT_EQ(documents(), 0);
     EXPECT_EQ(balance(1, "rest_kassa").toDouble(), 10);
     EXPECT_TRUE(shift.journal().isEmpty());
+}
+
+TEST_F(CashDesksTest, ACashOutIsTestedInCentsAndItsTextsShowCents) {
+    // What the desk holds, the cash out, and whether the rest (in cents) may go below -0.01.
+    const struct {
+        const char* held;  // as SQL computes it, in doubles
+        const char* out;
+        bool booked;
+        const char* after;  // the journal's balance
+    } cases[] = {
+        {"0.10", "0.11", true, "-0.01"},            // -0.00999999999999999500
+        {"19.70", "19.71", true, "-0.01"},          // -0.0100000000000016: a cent, not more
+        {"19.71 - 19.70", "0.02", true, "-0.01"},   // 0.01 held
+        {"0.11 - 0.10", "0.02", true, "-0.01"},     // 0.00999999... is the cent it shows
+        {"0.005", "0.01", true, "-0.01"},
+        {"0.989", "1", true, "-0.01"},              // -0.011
+        {"0.10", "0.12", false, ""},
+        {"-0.01", "0.01", false, ""},
+        {"-0.011", "0.01", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.held) + " less " + c.out);
+        shift.local(QString("delete from nakl_arh; update point_access set rest_kassa=%1 where point_number=1").arg(c.held));
+        const int lines = int(shift.journal().size());
+        CashDesks desks;
+        desks.Form_Load();
+        const QString tail = " из нефискальной кассы торговой точки \"Магазин\"";
+        dialogs.expectInput(QString(c.out));
+        if (c.booked)
+            dialogs.expect(QString("Сумма ") + c.out + " успешно вынесена" + tail);
+        else
+            dialogs.expect(kNoFunds).expect(QString("Сумма ") + c.out + " не была вынесена" + tail +
+                                            " Повторите операцию выноса средств.");
+        desks.cashMovement(CashButton::Command6, 0);
+        EXPECT_TRUE(dialogs.done());
+        EXPECT_EQ(documents(), c.booked ? 1 : 0);
+        ASSERT_EQ(shift.journal().size(), lines + (c.booked ? 1 : 0));
+        if (c.booked)
+            EXPECT_EQ(shift.journal().last(),
+                      QString("18:00:05;;Вынос ср-в из нефиск. кассы;Магазин;;наличные;") + c.out + ";;" + c.after);
+    }
 }
 
 TEST_F(CashDesksTest, AnEmptyBalanceCountsAsZero) {

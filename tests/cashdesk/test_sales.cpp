@@ -55,7 +55,7 @@ TEST_F(SalesTest, AnOpenedCheckShowsTheLinesOfEveryPoint) {
     QStringList got{rowTexts(lines, 0).join(u'|'), rowTexts(lines, 1).join(u'|')};
     got.sort();
     EXPECT_EQ(got, QStringList({"4820000000024|Молоко|1.00|20.00|20.00|1|Магазин",
-                                "4820000000031|Кофе|1.00|2.67|2.67|2|Бар"}));
+                                "4820000000031|Кофе|1.00|2.68|2.68|2|Бар"}));
     checks.SalesList_BeforeOpen(0);  // the restaurant sale has no lines
     EXPECT_EQ(lines.rowCount(), 0);
     EXPECT_FALSE(checks.canPrint(0));

@@ -44,11 +44,12 @@ protected:
     ShiftFolder shift;
 };
 
-TEST(ShiftRounding, ReportsRoundByTheFormulaInDoubles) {
-    EXPECT_EQ(cashdesk::R(2.675), 2.68);  // 267.49999... + 0.5 rounds up in doubles
-    EXPECT_EQ(cashdesk::R(1.005), 1.00);
-    EXPECT_EQ(platform::text::roundHalfUp(2.675, 2), 2.67);  // the exact value: not the reports' rule
-    EXPECT_EQ(cashdesk::R(-180.75), -180.75);
+TEST(ShiftRounding, ReportsRoundHalfUpOnTheAmountAsShown) {
+    const std::pair<double, double> cases[] = {
+        {2.675, 2.68}, {1.005, 1.01},  // below the half in binary, a half as shown
+        {0.125, 0.13}, {-0.125, -0.12}, {-180.75, -180.75}, {0.11 - 0.10, 0.01}, {0.004, 0}, {0.005, 0.01},
+    };
+    for (const auto& [a, r] : cases) EXPECT_EQ(cashdesk::R(a), r) << a;
 }
 
 TEST(ShiftRounding, DeskTotalsWithinHalfACentOfZeroPrintAsZero) {
@@ -98,7 +99,7 @@ TEST_F(ShiftReportsTest, XReportPrintsTheRunsPerPointAndDeskAndChangesNothingEls
                       "15.03.2024 9:08", "15.03.2024 9:12", "15.03.2024 9:05", "15.03.2024 9:40"}},
         {"TypeDocText", {"выручка", "внос ср-в", "выручка", "вынос ср-в", "выручка", "внос ср-в", "выручка", "выручка",
                          "вынос ср-в"}},
-        {"sum_rozn", {"100.50", "50.00", "30.25", "180.75", "21.00", "10.00", "4.00", "2.67", "2.70"}},
+        {"sum_rozn", {"100.50", "50.00", "30.25", "180.75", "21.00", "10.00", "4.00", "2.68", "2.70"}},
         {"Label6", {"Остаток", "Остаток", "Остаток"}},
         // 2.675 counts as R(2.675) = 2.68 in the total, less the 2.70 taken out.
         {"Total", {"0.00", "35.00", "-0.02"}},
@@ -112,7 +113,8 @@ TEST_F(ShiftReportsTest, XReportPrintsTheRunsPerPointAndDeskAndChangesNothingEls
 }
 
 TEST_F(ShiftReportsTest, ZReportPrintsArchivesAndEmptiesTheShiftAsOneUnit) {
-    shift.local("update point_access set rest_kassa=0.009, rest_kassa_fiscal=-0.01 where point_number=1");
+    // Below half a cent and the cent a cash out may leave: both print as zero, both are zeroed.
+    shift.local("update point_access set rest_kassa=0.004, rest_kassa_fiscal=-0.01 where point_number=1");
     dialogs.expect(kZQuestion, Answer::Yes);
     ASSERT_TRUE(ShiftReports::Command2_Click());
     EXPECT_TRUE(cashdesk::ZReportPrinted());
@@ -164,7 +166,7 @@ TEST_F(ShiftReportsTest, ZReportRefusalsChangeNothing) {
         {"update point_access set rest_kassa=0.01 where point_number=1",
          {"Нефискальная касса торговой точки \"Магазин\" имеет остаток 0.01" + tail, {}, Buttons::OK, Icon::None}},
         // A later point refuses: the earlier one keeps its money and its cashier.
-        {"update point_access set rest_kassa=0.005 where point_number=1;"
+        {"update point_access set rest_kassa=0.004 where point_number=1;"
          "update point_access set rest_kassa_fiscal=0.02 where point_number=2",
          {"Фискальная касса торговой точки \"Бар\" имеет остаток 0.02" + tail, {}, Buttons::OK, Icon::None}},
         {"update point_access set rest_kassa=-0.02 where point_number=2",
@@ -190,6 +192,33 @@ TEST_F(ShiftReportsTest, ZReportRefusalsChangeNothing) {
     EXPECT_FALSE(cashdesk::ZReportPrinted());
     EXPECT_TRUE(shift.printed.empty());
     EXPECT_TRUE(shift.journal().isEmpty());
+}
+
+TEST_F(ShiftReportsTest, ZReportTestsTheDesksInCentsAsItsReportRoundsThem) {
+    const QString tail = "\nФормирование Z - отчета возможно только при полном выносе средств из кассы.";
+    const struct {
+        const char* balance;  // as SQL computes it, in doubles
+        const char* refusal;  // the balance shown, or nullptr: the Z goes on
+    } cases[] = {
+        {"0.11 - 0.10", "0.01"},  // 0.00999999999999999500: the cent the X report prints
+        {"19.71 - 19.70", "0.01"}, {"0.005", "0.01"}, {"0.004", nullptr}, {"-0.01", nullptr}, {"-0.011", nullptr},
+        {"-0.015", nullptr},       {"-0.02", "-0.02"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.balance);
+        shift.loadSmallShift();
+        shift.local(QString("update point_access set rest_kassa=%1 where point_number=1").arg(c.balance));
+        const QString before = shift.state();
+        if (c.refusal)
+            dialogs.expect(Message{QString("Нефискальная касса торговой точки \"Магазин\" имеет остаток ") + c.refusal + tail,
+                                   {}, Buttons::OK, Icon::None},
+                           Answer::OK);
+        else
+            dialogs.expect(kZQuestion, Answer::No);
+        EXPECT_FALSE(ShiftReports::Command2_Click());
+        EXPECT_TRUE(dialogs.done());
+        EXPECT_EQ(shift.state(), before);
+    }
 }
 
 TEST_F(ShiftReportsTest, ReportsWithoutDocumentsPrintNothing) {

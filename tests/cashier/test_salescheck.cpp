@@ -329,7 +329,7 @@ TEST_F(Sales, EveryEditIsJournalledOnceItIsSaved) {
                                journalLine("Ред-е стр. После измен.", "4820000000017", "Хлеб", "2,5", "10,01"),
                                journalLine("Ред-е стр. До измен.", "4820000000017", "Хлеб", "2,5", "10,01"),
                            }));
-    EXPECT_EQ(grid->footer(kSummaColumn), "25,02");  // 25.025 is stored below the half
+    EXPECT_EQ(grid->footer(kSummaColumn), "25,03");  // 25.025 is a half as shown, though stored below it
     platform::text::resetSeparators();
 }
 

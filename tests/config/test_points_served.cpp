@@ -71,6 +71,14 @@ TEST_F(PointsServed, DeleteRefusals) {
         {"500, NULL", false, "500"},  // a Null desk must not hide the other's money
         {"NULL, 12.5", false, "12,5"},
         {"-3, 3.5", false, "0,5"},
+        // Tested and shown in cents, as the desks' sums are doubles.
+        {"19.71 - 19.70, 0", true, nullptr},  // 0.0100000000000016
+        {"0.11 - 0.10, 0", true, nullptr},
+        {"0.005, 0", true, nullptr},
+        {"-0.01, 0", true, nullptr},
+        {"-0.011, 0", true, nullptr},
+        {"19.71 - 19.70, 0.01", false, "0,02"},  // not 0,0200000000000016
+        {"0.11 - 0.10, 0.0051", false, "0,02"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desks);

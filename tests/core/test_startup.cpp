@@ -597,7 +597,7 @@ TEST_F(Start, AWriterHoldingTheWorkingFileStopsTheStartWithTheFileUntouched) {
     const ino_t inode = inodeOf(working);
 
     dialogs.expectWith([](const Message& m) {
-        EXPECT_TRUE(m.text.contains("locked")) << m.text.toStdString();
+        EXPECT_TRUE(m.text.contains("занята другим процессом")) << m.text.toStdString();
         return Answer::OK;
     });
     EXPECT_FALSE(core::CompactDatabase());
@@ -691,11 +691,10 @@ TEST_F(Start, ADamagedWorkingFileIsRefusedAndReadsOfItAskNothing) {
             damageFirstRecord(f.path("ShopTmp.mdb"), table);
         const QByteArray damaged = f.readBytes("ShopTmp.mdb");
 
-        d.expectWith([garbage](const Message& m) {
-            EXPECT_TRUE(m.text.contains(garbage ? "not a database" : "malformed")) << m.text.toStdString();
-            EXPECT_EQ(m.icon, Icon::None);
-            return Answer::OK;
-        });
+        // Named as damaged, by its own name, not by the compaction's file.
+        const QString named = "Файл базы данных '" + QDir::toNativeSeparators(f.path("ShopTmp.mdb")) +
+                              "' поврежден или не является базой данных.";
+        d.expect(Message{named, "", Buttons::OK, Icon::None}, Answer::OK);
         d.expect(kCannotCompact);
         Opened o;
         EXPECT_THROW(core::Main(o.fronts()), ProgramEnded);
@@ -704,7 +703,8 @@ TEST_F(Start, ADamagedWorkingFileIsRefusedAndReadsOfItAskNothing) {
         EXPECT_EQ(QDir(f.path("backup")).entryList(QDir::Files).size(), 1);
         EXPECT_EQ(f.readBytes("backup/ShopTmp_2024-03-01_08-05-09.mdb"), damaged);
         EXPECT_EQ(QDir(f.path()).entryList({"ShopTmp*"}, QDir::Files), QStringList{"ShopTmp.mdb"});
-        EXPECT_TRUE(f.readBytes("err_report.txt").contains("Where:\tFirstPath: CompactDatabase - Err2: \r\nWhat:\t(3049) "));
+        EXPECT_TRUE(f.readBytes("err_report.txt")
+                        .contains("Where:\tFirstPath: CompactDatabase - Err2: \r\nWhat:\t(3049) " + platform::text::encode1251(named)));
         EXPECT_TRUE(d.done());
         if (garbage) continue;
 

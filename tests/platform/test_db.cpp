@@ -285,6 +285,52 @@ TEST_F(DbTest, AFileThatAReopenCannotCureIsNoLostConnection) {
     }
 }
 
+TEST_F(DbTest, TheEnginesErrorsReachTheUserInRussianNamingWhatTheyMiss) {
+    const struct {
+        const char* setup;
+        const char* sql;
+        const char* description;
+    } cases[] = {
+        {"", "select * from tovar_code", "Не найдена таблица или запрос 'tovar_code'."},
+        {"", "select user_passwd from settings", "Не найдено поле 'user_passwd'."},
+        {"", "select * fro nakl", "Синтаксическая ошибка в запросе около 'fro'."},
+        {"", "insert into nakl (no_column) values (1)", "В таблице 'nakl' нет поля 'no_column'."},
+        {"", "insert into nakl (nakl_number) values (1)",
+         "Повторяющееся значение в поле 'nakl.nakl_number': такая запись уже есть."},
+        {"pragma query_only=1", "update settings set margin_left=1",
+         "База данных открыта только для чтения: запись невозможна."},
+        {"pragma query_only=0; pragma max_page_count=1", "insert into nakl (osn) select hex(zeroblob(5000))",
+         "Недостаточно места на диске для базы данных."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        if (*c.setup) conn.executeScript(c.setup);
+        try {
+            if (QByteArray(c.sql).startsWith("select"))
+                query(c.sql);
+            else
+                conn.execute(c.sql);
+            ADD_FAILURE() << "did not fail";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.description(), QString::fromUtf8(c.description));
+            ASSERT_FALSE(conn.errors().isEmpty());
+            EXPECT_EQ(conn.errors().first().description, QString::fromUtf8(c.description));
+        }
+    }
+    // A file that is no database, when opened.
+    conn.close();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray(8192, 'x'));
+    f.close();
+    try {
+        conn.open();
+        ADD_FAILURE() << "opened";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.description(), "Не удается открыть базу данных '" + path + "': Файл не является базой данных или поврежден.");
+    }
+}
+
 TEST_F(DbTest, ErrorsCarryTheProvidersNumbers) {
     struct Case {
         const char* sql;
@@ -305,7 +351,7 @@ TEST_F(DbTest, ErrorsCarryTheProvidersNumbers) {
         FAIL() << "a second row with key 1";
     } catch (const Error& e) {
         EXPECT_EQ(e.number(), errnum::DB_E_INTEGRITY);
-        EXPECT_TRUE(e.description().contains("UNIQUE")) << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains("Повторяющееся значение в поле 'nakl.nakl_number'")) << e.description().toStdString();
     }
     conn.setEngineAvailable(false);
     EXPECT_THROW(query("select * from nakl"), Error);

@@ -89,7 +89,7 @@ TEST(RoundTest, ToWholeTiesToEvenAndRefusesOverflow) {
     EXPECT_EQ(errorNumberOf([] { t::toWhole(std::numeric_limits<double>::quiet_NaN()); }), 6);
 }
 
-TEST_F(FormatTest, PatternsRoundHalfAwayFromZero) {
+TEST_F(FormatTest, PatternsRoundHalfAwayFromZeroOnTheShownDigits) {
     struct Case {
         double value;
         const char* pattern;
@@ -97,7 +97,7 @@ TEST_F(FormatTest, PatternsRoundHalfAwayFromZero) {
     };
     const Case cases[] = {
         {0.125, "0.00", "0.13"},
-        {1.005, "0.00", "1.00"},
+        {1.005, "0.00", "1.01"},  // shown as 1.005: a tie
         {9.375, "0.00", "9.38"},
         {-12.5, "0.00", "-12.50"},
         {-0.001, "0.00", "0.00"},
@@ -119,13 +119,53 @@ TEST_F(FormatTest, PatternsRoundHalfAwayFromZero) {
         {-0.4, "0", "0"},
         {0.5, "#.00", ".50"},
         {1.5, "0.0#", "1.5"},
-        {1.255, "0.0#", "1.25"},  // really 1.25499999...
+        {1.255, "0.0#", "1.26"},  // really 1.25499999..., shown 1.255
     };
     for (const Case& c : cases)
         EXPECT_EQ(t::format(c.value, QString::fromLatin1(c.pattern)), QString::fromLatin1(c.expected))
             << c.value << " with " << c.pattern;
     EXPECT_EQ(t::gridFixed(1234567.891), QStringLiteral("1234567.89"));
     EXPECT_EQ(t::gridStandard(1234567.891), QStringLiteral("1,234,567.89"));
+}
+
+// Amounts rounded from the digits they are shown with: a slip's lines and its
+// total round alike, whatever their binary values; the program's own
+// rounding of money to cents is half to even, the shift reports' half up.
+TEST_F(FormatTest, AmountsRoundFromTheirFifteenDigits) {
+    struct Case {
+        double value;
+        const char* slip;      // "0.00"
+        const char* standard;  // "#,##0.00", the grid's Standard
+        double cents;          // half to even
+        double centsHalfUp;    // the X and Z reports
+        const char* general;   // texts and journal lines
+    };
+    const Case cases[] = {
+        {0.751 * 95.00, "71.35", "71.35", 71.34, 71.35, "71.35"},  // 71.344999999999998863 in binary
+        {1496.345, "1496.35", "1,496.35", 1496.34, 1496.35, "1496.35"},
+        {2.675, "2.68", "2.68", 2.68, 2.68, "2.68"},                // 2.67499999... in binary
+        {1.005, "1.01", "1.01", 1.00, 1.01, "1.01"},
+        {0.125, "0.13", "0.13", 0.12, 0.13, "0.13"},
+        {-0.125, "-0.13", "-0.13", -0.12, -0.12, "-0.13"},
+        {0.11 - 0.10, "0.01", "0.01", 0.01, 0.01, "0.01"},          // 0.00999999999999999500
+        {19.71 - 19.70, "0.01", "0.01", 0.01, 0.01, "0.01"},        // 0.0100000000000016
+        {0.005, "0.01", "0.01", 0.00, 0.01, "0.01"},
+        {-0.011, "-0.01", "-0.01", -0.01, -0.01, "-0.01"},
+        {1234.5, "1234.50", "1,234.50", 1234.5, 1234.5, "1234.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(t::format(c.value, QStringLiteral("0.00")), QString::fromLatin1(c.slip));
+        EXPECT_EQ(t::gridFixed(c.value), QString::fromLatin1(c.slip));
+        EXPECT_EQ(t::gridStandard(c.value), QString::fromLatin1(c.standard));
+        EXPECT_EQ(t::cents(c.value), c.cents);
+        EXPECT_EQ(t::centsHalfUp(c.value), c.centsHalfUp);
+        EXPECT_EQ(t::generalCents(c.value), QString::fromLatin1(c.general));
+    }
+    // The binary value alone would print 71.34 beside the total's 1496.35.
+    EXPECT_EQ(t::roundHalfUp(0.751 * 95.00, 2), 71.34);
+    EXPECT_EQ(t::general(19.71 - 19.70), QStringLiteral("0.0100000000000016"));
+    EXPECT_EQ(t::generalCents(-0.001), QStringLiteral("0"));
 }
 
 TEST_F(FormatTest, RegionalSeparatorsCanBeSwitched) {
