@@ -210,6 +210,8 @@ void SalesCheck::barcodeCheck(int col, const QVariant& oldValue, bool& cancel) {
     }
 
     Recordset barcode = FindBarcodeRow(code);
+    // A failed look-up is shown and reported before it counts as one without rows.
+    core::ReportFailedRead(place("perech_BeforeColUpdate"), barcode);
     if (!barcode.isOpen() || barcode.eof()) {
         NewLineTovarCode = 0;
         NewLineKol = 0;
@@ -220,6 +222,7 @@ void SalesCheck::barcodeCheck(int col, const QVariant& oldValue, bool& cancel) {
 
     QList<int> points;
     Recordset served = core::OpenStatic(QStringLiteral("select point_number from point_access"), core::LocalConnection());
+    core::ReportFailedRead(place("perech_BeforeColUpdate"), served);
     if (served.isOpen())
         for (; !served.eof(); served.moveNext())
             points << NullToDefault(served.value(QStringLiteral("point_number")), 0).toInt();
@@ -232,6 +235,7 @@ void SalesCheck::barcodeCheck(int col, const QVariant& oldValue, bool& cancel) {
     const int tovarNumber = NullToDefault(barcode.value(QStringLiteral("tovar_number")), 0).toInt();
     Recordset& r = core::form1State().r;
     r = FindStockBatches(tovarNumber, points);
+    core::ReportFailedRead(place("perech_BeforeColUpdate"), r);
     if (!r.isOpen() || r.eof()) {
         refuse(cancel, QStringLiteral("Товар с кодом ") + grid_.columnText(col) +
                            QStringLiteral(" не найден на данной торговой точке."));

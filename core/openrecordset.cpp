@@ -6,6 +6,8 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/endprogram.h"
 
+#include <optional>
+
 namespace core {
 
 using platform::Error;
@@ -13,11 +15,32 @@ namespace ui = platform::ui;
 
 namespace {
 const QString kLostTitle = QStringLiteral("Соединение прервано");
+
+// The failure of the last read that OpenRecordset left to its caller.
+std::optional<Error>& silentFailure() {
+    static std::optional<Error> failure;
+    return failure;
+}
+
+std::optional<Error> takeSilentFailure(const Recordset& rs) {
+    std::optional<Error> failure;
+    if (!rs.isOpen()) failure.swap(silentFailure());
+    return failure;
+}
+}  // namespace
+
+void ReportFailedRead(const QString& place, const Recordset& rs) {
+    if (std::optional<Error> e = takeSilentFailure(rs)) ReportError(place, *e);
+}
+
+void ThrowFailedRead(const Recordset& rs) {
+    if (std::optional<Error> e = takeSilentFailure(rs)) throw *e;
 }
 
 Recordset OpenRecordset(const QString& query, Connection& connection, int cursorType, int cursorLocation,
                         int lockType, const QVariantList& params) {
     Recordset rs;
+    silentFailure().reset();
     try {
         rs.setCursorType(cursorType);
         rs.setCursorLocation(cursorLocation);
@@ -35,10 +58,13 @@ Recordset OpenRecordset(const QString& query, Connection& connection, int cursor
         try {
             rs.open(query, connection, params);
             return rs;
-        } catch (const Error&) {
+        } catch (const Error& e) {
+            std::optional<long> first = connection.firstErrorNumber();
+            if (first && *first != platform::errnum::E_FAIL) {
+                silentFailure() = e;  // the caller reports it
+                return rs;
+            }
         }
-        std::optional<long> first = connection.firstErrorNumber();
-        if (first && *first != platform::errnum::E_FAIL) return rs;  // the caller reports it
 
         try {
             connection.close();

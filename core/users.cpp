@@ -47,6 +47,8 @@ int GetUserNumberFromLogPwd(const QString& login, const QString& password) {
         Recordset rs = OpenForward(QStringLiteral("SELECT [user].user_number, [user].user_name, [user].user_passwd "
                                                   "FROM [user] ORDER BY [user].user_name"),
                                    MainConnection());
+        // A back office without the table or a column fails in its own words.
+        ThrowFailedRead(rs);
         for (; !rs.eof(); rs.moveNext()) {
             if (NullToDefault(rs.value("user_name"), QString()).toString().compare(login, Qt::CaseInsensitive) != 0)
                 continue;
@@ -88,6 +90,7 @@ bool GetUserRightOnPoint(int userNumber, int pointNumber) {
                            "AND user_rights.[04edit] <> 0 AND user_rights.[04approve] <> 0 "
                            "AND [user].negative_rests <> 0"),
             MainConnection(), {userNumber, pointNumber});
+        ThrowFailedRead(rs);
         return !rs.eof();
     });
 }
@@ -96,6 +99,7 @@ bool GetAllowKassa(int userNumber) {
     return Trap(CorePlace("GetAllowKassa"), false, [&] {
         Recordset rs = OpenForward(QStringLiteral("SELECT cash_report_access FROM [user] WHERE user_number = ?"),
                                    MainConnection(), {userNumber});
+        ThrowFailedRead(rs);
         if (rs.eof()) return false;
         return NullToDefault(rs.value("cash_report_access"), false).toBool();
     });
@@ -105,6 +109,7 @@ std::uint8_t GetUserStatus(int userNumber) {
     return Trap(CorePlace("GetUserStatus"), std::uint8_t{0}, [&] {
         Recordset rs = OpenForward(QStringLiteral("SELECT admin FROM [user] WHERE user_number = ?"), MainConnection(),
                                    {userNumber});
+        ThrowFailedRead(rs);
         if (rs.eof()) return std::uint8_t{0};
         return NullToDefault(rs.value("admin"), false).toBool() ? std::uint8_t{1} : std::uint8_t{2};
     });
@@ -114,6 +119,7 @@ short UsersCount() {
     return Trap(CorePlace("UsersCount"), short{0}, [&] {
         Recordset rs =
             OpenForward(QStringLiteral("SELECT COUNT(user_number) AS UsersCount FROM [user]"), MainConnection());
+        ThrowFailedRead(rs);
         const qlonglong n = NullToDefault(rs.value("UsersCount"), 0).toLongLong();
         if (n > 32767) throw platform::overflowError();
         return static_cast<short>(n);
@@ -123,6 +129,7 @@ short UsersCount() {
 int GetCurrentCashier() {
     return Trap(CorePlace("GetCurrentCashier"), 0, [&] {
         Recordset rs = OpenForward(QStringLiteral("SELECT cashier FROM point_access"), LocalConnection());
+        ThrowFailedRead(rs);
         for (; !rs.eof(); rs.moveNext()) {
             const int cashier = NullToDefault(rs.value("cashier"), 0).toInt();
             if (cashier != 0) return cashier;

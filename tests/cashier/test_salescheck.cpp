@@ -189,19 +189,36 @@ TEST_F(Sales, WithoutPointsServedEveryCodeIsRefusedOnce) {
     EXPECT_TRUE(f.listRows().isEmpty());
 }
 
-TEST_F(Sales, AFailedLookUpCountsAsOneWithoutRows) {
-    platform::FaultSeam& main = core::MainConnection().faults();
-    main.failAt(1);  // the barcode
-    dialogs.expect(refusal(m2("4820000000017")), Answer::OK);
-    EXPECT_FALSE(scan("4820000000017"));
-    main.failAt(2);  // the stock batches
-    dialogs.expect(refusal(m4("4820000000017")), Answer::OK);
-    EXPECT_FALSE(scan("4820000000017"));
-    core::LocalConnection().faults().failAt(1);  // the points served
-    dialogs.expect(Message{"Не заполнен список доступных точек.", "Brovenal", Buttons::OK, Icon::None, 1}, Answer::OK);
-    EXPECT_FALSE(scan("4820000000017"));
-    EXPECT_TRUE(dialogs.done());
-    EXPECT_TRUE(f.listRows().isEmpty());
+// A failed look-up is shown and reported under the window's place, then
+// counts as one without rows.
+TEST_F(Sales, AFailedLookUpIsShownAndReportedThenCountsAsOneWithoutRows) {
+    const QString place = "Where:\tForm1: perech_BeforeColUpdate\r\nWhat:\t";
+    const QString io = "Ошибка ввода-вывода (тест)";
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        QString error, report;
+        Message refusal;
+    } cases[] = {
+        {"the barcode", [] { core::MainConnection().faults().failAt(1); }, io, "(57) " + io,
+         refusal(m2("4820000000017"))},
+        {"the stock batches", [] { core::MainConnection().faults().failAt(2); }, io, "(57) " + io,
+         refusal(m4("4820000000017"))},
+        {"the points served", [] { core::LocalConnection().faults().failAt(1); }, io, "(57) " + io,
+         Message{"Не заполнен список доступных точек.", "Brovenal", Buttons::OK, Icon::None, 1}},
+        {"no tovar_code table", [this] { f.main("DROP TABLE tovar_code"); },
+         "Не найдена таблица или запрос 'tovar_code'.", "(-2147217865) Не найдена таблица или запрос 'tovar_code'.",
+         refusal(m2("4820000000017"))},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        dialogs.expect(Message{c.error, "", Buttons::OK, Icon::None}, Answer::OK).expect(c.refusal, Answer::OK);
+        EXPECT_FALSE(scan("4820000000017"));
+        EXPECT_TRUE(dialogs.done());
+        EXPECT_EQ(f.folder.lastErrorRecord(), place + c.report + "\r\n");
+        EXPECT_TRUE(f.listRows().isEmpty());
+    }
 }
 
 TEST_F(Sales, TheBuyersDiscountPricesTheNewLineHalfToEven) {

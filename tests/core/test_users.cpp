@@ -132,13 +132,14 @@ TEST_F(Users, TooManyUsersFailAsAnOverflow) {
     EXPECT_EQ(core::UsersCount(), 32767);
 }
 
-// An unreadable back office refuses every login and answers every question with nothing.
+// An unreadable back office refuses every login and answers every question
+// with nothing, each after showing and reporting why.
 TEST_F(Users, AnUnreadableBackOfficeGivesNothing) {
     folder.createDatabase("empty.mdb", "CREATE TABLE other (x INTEGER);");
     core::MainConnection().close();
     folder.openMain("empty.mdb");
-    const QString closed = "Операция не допускается, если объект закрыт.";
-    for (int i = 0; i < 5; ++i) dialogs.expect(closed);
+    const QString missing = "Не найдена таблица или запрос 'user'.";
+    for (int i = 0; i < 5; ++i) dialogs.expect(missing);
     EXPECT_EQ(core::GetUserNumberFromLogPwd("фылк", "секрет-42"), 0);
     EXPECT_FALSE(core::GetUserRightOnPoint(1, 1));
     EXPECT_FALSE(core::GetAllowKassa(1));
@@ -147,8 +148,24 @@ TEST_F(Users, AnUnreadableBackOfficeGivesNothing) {
     const QString report = errorReport();
     for (const char* routine : {"GetUserNumberFromLogPwd", "GetUserRightOnPoint", "GetAllowKassa", "GetUserStatus",
                                 "UsersCount"})
-        EXPECT_TRUE(report.contains(QString("BrovenalFunctions: ") + routine)) << routine;
+        EXPECT_TRUE(report.contains(QString("Where:\tBrovenalFunctions: ") + routine + "\r\nWhat:\t(-2147217865) " + missing))
+            << routine;
     EXPECT_FALSE(report.contains("секрет-42"));
+}
+
+TEST_F(Users, AMissingPasswordColumnIsShownAndReportedAndRefusesTheLogin) {
+    folder.exec("db_gate.mdb", "ALTER TABLE \"user\" DROP COLUMN user_passwd;");
+    dialogs.expectWith([](const Message& m) {
+        EXPECT_TRUE(m.text.startsWith("Не найдено поле '") && m.text.contains("user_passwd")) << m.text.toStdString();
+        EXPECT_EQ(m.icon, Icon::None);
+        return Answer::OK;
+    });
+    EXPECT_EQ(core::GetUserNumberFromLogPwd("фылк", "фылк"), 0);
+    EXPECT_TRUE(dialogs.done());
+    const QString record = folder.lastErrorRecord();
+    EXPECT_TRUE(record.startsWith("Where:\tBrovenalFunctions: GetUserNumberFromLogPwd\r\nWhat:\t(-2147217900) Не найдено поле '"))
+        << record.toStdString();
+    EXPECT_TRUE(record.contains("user_passwd"));
 }
 
 TEST_F(Users, CurrentCashierIsTheFirstNonZeroHolder) {

@@ -195,7 +195,7 @@ TEST_F(Login, CloseBoxLeavesTheFlagsFalse) {
 TEST_F(Login, AnUnreadableBackOfficeRefuses) {
     folder.createDatabase("db_gate.mdb", "DROP TABLE \"user\";");
     open();
-    dialogs.expect("Операция не допускается, если объект закрыт.").expect(kWrong, Answer::OK);
+    dialogs.expect("Не найдена таблица или запрос 'user'.").expect(kWrong, Answer::OK);
     logIn("фылк", "секрет-42");
     EXPECT_TRUE(w->isVisible());
     const QString report = folder.errorReport();
