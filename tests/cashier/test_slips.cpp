@@ -71,6 +71,37 @@ TEST_F(Slips, NarrowSlipPrintsAmountThenQuantityTimesPriceAndTotal) {
     }
 }
 
+// Lines and total are rounded from the digits they are shown with, halves
+// away from zero, whatever their binary values (0.751 x 95.00 is
+// 71.3449999... in binary, 2.675 and 1.005 lie below their halves too).
+TEST_F(Slips, LinesAndTotalRoundFromTheirShownDigits) {
+    t::setDecimalSeparator(u',');
+    addLine("Сыр", 0.751, 95.00);
+    addLine("Вино", 1, 1425);
+    addLine("Кофе", 1, 2.675);
+    addLine("Чай", 1, 1.005);
+    addLine("Соль", 1, 0.125);
+    struct {
+        int width;
+        QStringList amounts, prices;
+        QString total;
+    } cases[] = {
+        {0, {"71,35", "1425,00", "2,68", "1,01", "0,13"}, {"95,00", "1425,00", "2,68", "1,01", "0,13"}, "1500,15"},
+        {2, {"71,35", "1 425,00", "2,68", "1,01", "0,13"}, {"95,00", "1 425,00", "2,68", "1,01", "0,13"}, "1500,15"},
+    };
+    t::setGroupSeparator(u' ');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        const Document doc = slipOf(c.width);
+        EXPECT_EQ(doc.texts("Field6"), c.amounts);
+        EXPECT_EQ(doc.texts("Field5"), c.prices);
+        EXPECT_EQ(doc.texts("Field7"), QStringList{c.total});
+    }
+    // So 71,35 and 1425,00 add up to the total printed below them.
+    local("delete from list where tovar_name in ('Кофе', 'Чай', 'Соль')");
+    EXPECT_EQ(slipOf(0).texts("Field7"), QStringList{"1496,35"});
+}
+
 TEST_F(Slips, WideSlipGroupsThousandsInLinesButNotInTheTotal) {
     addLine("Телевизор", 1, 1234.5);
     expectTexts(slipOf(2), {{"Label2", "Чек №"}, {"Field3", "77"}, {"Label1", "Дата"}, {"Field2", "15.03.2024"},
