@@ -127,7 +127,7 @@ void ShiftChecks::cmdPrint_Click(int row) {
         }
         WriteCashJournal(QStringLiteral("Печать дубликата чека"), QStringLiteral("Чек № ") + number.toString(),
                          QStringLiteral("Сумма чека: ") +
-                             platform::text::general(sales_->value(row, SalesColumn::Sum).toDouble()));
+                             platform::text::generalCents(sales_->value(row, SalesColumn::Sum).toDouble()));
     });
 }
 

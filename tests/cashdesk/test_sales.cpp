@@ -68,7 +68,7 @@ TEST_F(SalesTest, DuplicateSlipListsTheWholeCheckAndWritesTheJournal) {
     EXPECT_EQ(slip.texts("Field3"), QStringList{"102"});
     EXPECT_EQ(slip.texts("Field1"), QStringList({"Молоко", "Кофе"}));
     EXPECT_EQ(slip.texts("Label11"), QStringList{"Нефискальный чек (ДУБЛИКАТ)"});
-    EXPECT_EQ(shift.journal(), QStringList{"18:00:05;;Печать дубликата чека;Чек № 102;Сумма чека: 22.675;;;;"});
+    EXPECT_EQ(shift.journal(), QStringList{"18:00:05;;Печать дубликата чека;Чек № 102;Сумма чека: 22.68;;;;"});
 }
 
 TEST_F(SalesTest, SlipSettingsDecideWhetherAndWhichSlipPrints) {
