@@ -203,6 +203,28 @@ TEST_F(CashDesksTest, GridShowsNamesBalancesTotalsAndTheShiftState) {
     EXPECT_EQ(desks.grid().text(1, KassaColumn::State), "Закрыта");
 }
 
+TEST_F(CashDesksTest, TheGridShowsBalancesRoundedFromTheirShownDigits) {
+    const struct {
+        const char* fiscal;
+        const char* nonFiscal;
+        QStringList texts;  // fiscal, non-fiscal, total
+    } cases[] = {
+        {"2.675", "1.005", {"2.68", "1.01", "3.68"}},
+        {"0.125", "19.71 - 19.70", {"0.13", "0.01", "0.14"}},  // 0.135000000000001563
+        {"0.11 - 0.10", "-0.011", {"0.01", "-0.01", "0.00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fiscal);
+        shift.local(QString("update point_access set rest_kassa_fiscal=%1, rest_kassa=%2 where point_number=1")
+                        .arg(c.fiscal, c.nonFiscal));
+        CashDesks desks;
+        desks.Form_Load();
+        EXPECT_EQ(QStringList({desks.grid().text(0, KassaColumn::Fiscal), desks.grid().text(0, KassaColumn::NonFiscal),
+                               desks.grid().text(0, KassaColumn::Total)}),
+                  c.texts);
+    }
+}
+
 TEST_F(CashDesksTest, AfterAMovementTheGridShowsTheNewBalancesFromTheFirstRow) {
     CashDesks desks;
     desks.Form_Load();
