@@ -9,6 +9,7 @@
 #include "core/openrecordset.h"
 #include "core/program.h"
 #include "core/settings.h"
+#include "core/statements.h"
 #include "core/values.h"
 #include "platform/db/transaction.h"
 #include "platform/text/numfmt.h"
@@ -41,7 +42,6 @@ const int kReestr = perechColumnIndex(QStringLiteral("reestr_number"));
 const int kTovarCode = perechColumnIndex(QStringLiteral("tovar_code_number"));
 const int kSumma = perechColumnIndex(QStringLiteral("Сумма"));
 const int kPoint = perechColumnIndex(QStringLiteral("point_number"));
-constexpr QChar kEscape = u'\\';
 
 QString place(const char* routine) { return QStringLiteral("Form1: ") + QLatin1String(routine); }
 
@@ -66,23 +66,11 @@ QString TrimBlanks(const QString& text) {
 Recordset FindBarcodeRow(const QString& code) {
     QString stem = code;
     stem.chop(1);
-    QString pattern;
-    for (QChar c : stem) {
-        if (c == u'%' || c == u'_' || c == kEscape) pattern += kEscape;
-        pattern += c;
-    }
-    pattern += u'_';
-    QString sql = QStringLiteral("select * from tovar_code where ");
+    platform::db::Connection& c = core::MainConnection();
     QVariantList params;
-    const auto [from, to] = core::LikePrefixRange(stem);
-    if (!from.isEmpty()) {
-        sql += QStringLiteral("tovar_bar_code >= ? and tovar_bar_code < ? and ");
-        params << from << to;
-    }
-    sql += QStringLiteral("tovar_bar_code like ? escape '\\' "
-                          "order by case when tovar_bar_code = ? then 0 else 1 end, tovar_code_number limit 1");
-    params << pattern << code;
-    return core::OpenForward(sql, core::MainConnection(), params);
+    const QString ranges = core::RangeCondition(c, QStringLiteral("tovar_bar_code"), stem, params);
+    params << core::LikeLiteral(stem) + u'_' << code;
+    return core::OpenForward(core::Statement(c, core::statements::BarcodeRow).arg(ranges), c, params);
 }
 
 Recordset FindStockBatches(int tovarNumber, const QList<int>& points) {

@@ -12,9 +12,10 @@
 
 namespace cashier {
 
-// The barcode row found for a code: "%", "_" and "\" typed in it match only
-// themselves and the last character (the check digit) is never compared; of
-// several rows the stored code equal to the typed one, then the lowest number.
+// The barcode row found for a code, letter case ignored: "%", "_", "[" and
+// "\" typed in it match only themselves and the last character (the check
+// digit) is never compared; of several rows the stored code equal to the
+// typed one, then the lowest number.
 platform::db::Recordset FindBarcodeRow(const QString& code);
 // The stock batches of the goods at the given points: the largest stock first.
 platform::db::Recordset FindStockBatches(int tovarNumber, const QList<int>& points);

@@ -1,17 +1,88 @@
 #include "core/likeprefix.h"
 
+#include <QHash>
+
 namespace core {
 
-std::pair<QString, QString> LikePrefixRange(const QString& fixedStart) {
-    QString prefix;
-    for (QChar c : fixedStart) {
-        if (c.toUpper() != c || c.toLower() != c || c.isSurrogate() || c.unicode() == 0xFFFF) break;
-        prefix += c;
+namespace {
+
+constexpr int kMaxVariants = 16;
+// A range ends at its last character one up: below this, that is a plain
+// character still (the surrogates follow).
+constexpr char16_t kLastRangeChar = 0xD7FE;
+
+// Every character that folds to the same as c, c included: "k" gives k, K
+// and the Kelvin sign, as the comparisons that decide fold them.
+QList<QChar> caseVariants(QChar c) {
+    static const QHash<char32_t, QList<QChar>> classes = [] {
+        QHash<char32_t, QList<QChar>> all;
+        for (char32_t u = 0; u <= kLastRangeChar; ++u) all[QChar::toCaseFolded(u)] << QChar(char16_t(u));
+        QHash<char32_t, QList<QChar>> shared;
+        for (auto it = all.cbegin(); it != all.cend(); ++it)
+            if (it->size() > 1) shared.insert(it.key(), *it);
+        return shared;
+    }();
+    const auto it = classes.constFind(QChar::toCaseFolded(c.unicode()));
+    return it == classes.cend() ? QList<QChar>{c} : *it;
+}
+
+}  // namespace
+
+QList<TextRange> CaseVariantRanges(const QString& start) {
+    QStringList variants{QString()};
+    for (QChar c : start) {
+        if (c.unicode() > kLastRangeChar) break;
+        const QList<QChar> choice = caseVariants(c);
+        if (variants.size() * choice.size() > kMaxVariants) break;
+        QStringList longer;
+        for (const QString& v : variants)
+            for (QChar x : choice) longer << v + x;
+        variants = longer;
     }
-    if (prefix.isEmpty()) return {};
-    QString to = prefix;
-    to[to.size() - 1] = QChar(char16_t(to[to.size() - 1].unicode() + 1));
-    return {prefix, to};
+    QList<TextRange> ranges;
+    if (variants.first().isEmpty()) return ranges;
+    for (const QString& v : variants) {
+        QString to = v;
+        to.back() = QChar(char16_t(to.back().unicode() + 1));
+        ranges << TextRange{v, to};
+    }
+    return ranges;
+}
+
+std::optional<TextRange> AnyCollationRange(const QString& start) {
+    for (qsizetype i = start.size() - 1; i >= 0; --i) {
+        const char16_t c = start[i].unicode();
+        if (c >= u'0' && c <= u'8') return TextRange{start, start.left(i) + QChar(char16_t(c + 1))};
+    }
+    return std::nullopt;
+}
+
+QString RangeCondition(const platform::db::Connection& c, const QString& column, const QString& start,
+                       QVariantList& params) {
+    QList<TextRange> ranges;
+    if (c.dialect() == platform::db::Dialect::Server) {
+        // Without a range the server's LIKE is left to seek on its own.
+        if (const auto r = AnyCollationRange(start)) ranges << *r;
+    } else {
+        ranges = CaseVariantRanges(start);
+    }
+    if (ranges.isEmpty()) return {};
+    QStringList terms;
+    for (const TextRange& r : ranges) {
+        terms << column + QStringLiteral(" >= ? and ") + column + QStringLiteral(" < ?");
+        params << r.from << r.to;
+    }
+    return u'(' + terms.join(QStringLiteral(" or ")) + QStringLiteral(") and ");
+}
+
+QString LikeLiteral(const QString& text) {
+    QString pattern;
+    pattern.reserve(text.size() * 2);
+    for (QChar c : text) {
+        if (c == u'%' || c == u'_' || c == u'[' || c == u'\\') pattern += u'\\';
+        pattern += c;
+    }
+    return pattern;
 }
 
 }  // namespace core

@@ -20,17 +20,17 @@ namespace core {
 
 using platform::Error;
 namespace Cursor = platform::db::Cursor;
+using platform::db::Connection;
 
 namespace {
 
 constexpr long kInvalidUseOfNull = 94;
 constexpr int kCardLength = 13;
-constexpr QChar kLikeEscape = u'\\';
 
 // The column of the first row of a back-office look-up; no row gives an empty text.
-QString firstText(const char* routine, const QString& sql, const QVariant& key, const QString& column) {
+QString firstText(const char* routine, const QString& sql, const QVariantList& params, const QString& column) {
     return Trap(CorePlace(routine), QString(), [&] {
-        Recordset rs = OpenForward(sql, MainConnection(), {key});
+        Recordset rs = OpenForward(sql, MainConnection(), params);
         QString name;
         if (!rs.eof()) name = NullToDefault(rs.value(column), QString()).toString();
         rs.close();
@@ -43,51 +43,46 @@ QString firstText(const char* routine, const QString& sql, const QVariant& key, 
 Recordset cardRows(const QString& cardCode, QChar wildcard) {
     QString stem = platform::text::trimBlanks(cardCode);
     stem.chop(1);
-    QString pattern;
-    for (QChar c : stem) {
-        if (c == u'%' || c == u'_' || c == kLikeEscape) pattern += kLikeEscape;
-        pattern += c;
-    }
-    pattern += wildcard;
-    // The range on the code's fixed start lets the index pick the candidates.
-    const auto [from, to] = LikePrefixRange(stem);
-    if (from.isEmpty())
-        return OpenForward(QStringLiteral("select * from point where card_number like ? escape '\\'"),
-                           MainConnection(), {pattern});
-    return OpenForward(QStringLiteral("select * from point where card_number >= ? and card_number < ? "
-                                      "and card_number like ? escape '\\' order by point_number"),
-                       MainConnection(), {from, to, pattern});
+    Connection& c = MainConnection();
+    QVariantList params;
+    const QString ranges = RangeCondition(c, QStringLiteral("card_number"), stem, params);
+    params << LikeLiteral(stem) + wildcard;
+    return OpenForward(QStringLiteral("select point_number, card_activated from point where %1card_number like ? "
+                                      "escape '\\'")
+                           .arg(ranges),
+                       c, params);
 }
 
 }  // namespace
 
 QString GetNameOfPoint(int pointNumber) {
     return firstText("GetNameOfPoint", QStringLiteral("select name_point from point where point_number=?"),
-                     pointNumber, QStringLiteral("name_point"));
+                     {pointNumber}, QStringLiteral("name_point"));
 }
 
 QString GetArticlName(int articlNumber) {
     return firstText("GetArticlName", QStringLiteral("select articl_name from articl where articl_number=?"),
-                     articlNumber, QStringLiteral("articl_name"));
+                     {articlNumber}, QStringLiteral("articl_name"));
 }
 
 QString GetUserName(int userNumber) {
-    return firstText("GetUserName", QStringLiteral("select user_name from [user] where user_number=?"), userNumber,
+    return firstText("GetUserName", QStringLiteral("select user_name from [user] where user_number=?"), {userNumber},
                      QStringLiteral("user_name"));
 }
 
 QString GetTovarName(int tovarNumber) {
     return firstText("GetTovarName", QStringLiteral("select tovar_name from tovar where tovar_number=?"),
-                     tovarNumber, QStringLiteral("tovar_name"));
+                     {tovarNumber}, QStringLiteral("tovar_name"));
 }
 
 QString GetTovarNameByBarcode(const QString& barcode) {
     if (platform::text::trimBlanks(barcode).isEmpty()) return QString();
-    return firstText("GetTovarNameByBarcode",
-                     QStringLiteral("select tovar_code.tovar_bar_code, tovar.tovar_name from tovar_code "
-                                    "inner join tovar on tovar_code.tovar_number=tovar.tovar_number "
-                                    "where tovar_code.tovar_bar_code=?"),
-                     barcode, QStringLiteral("tovar_name"));
+    const Connection& c = MainConnection();
+    QVariantList params;
+    const QString ranges = RangeCondition(c, QStringLiteral("tovar_code.tovar_bar_code"), barcode, params);
+    params << barcode;
+    return firstText("GetTovarNameByBarcode", Statement(c, statements::GoodsByBarcode).arg(ranges), params,
+                     QStringLiteral("tovar_name"));
 }
 
 namespace {

@@ -18,7 +18,8 @@ QString GetNameOfPoint(int pointNumber);
 QString GetArticlName(int articlNumber);
 QString GetUserName(int userNumber);
 QString GetTovarName(int tovarNumber);
-// The goods carrying exactly this barcode; an empty or blank code asks nothing.
+// The goods carrying exactly this barcode, letter case ignored; an empty or
+// blank code asks nothing.
 QString GetTovarNameByBarcode(const QString& barcode);
 
 // Sum of quantity times price over the open check's lines of one trading
@@ -31,7 +32,8 @@ double ListSum(platform::db::Connection& connection, int pointNumber);
 
 // True for a 13-character code beginning "28"; otherwise tells why and gives False.
 bool CheckEAN(const QString& code);
-// A 13-character card code with its check digit left out of the comparison.
+// A 13-character card code with its check digit left out of the comparison,
+// letter case ignored.
 int GetClientNumberByCard(const QString& cardCode);
 bool CardStatus(const QString& cardCode);
 // The client's card discount as a fraction; 0 when the card is not activated.

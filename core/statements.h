@@ -44,6 +44,25 @@ inline constexpr StatementPair DocumentMoment{
     "datetime(date_utv, nakl_time)",
     "dateadd(second, datediff(second, dateadd(day, datediff(day, 0, nakl_time), 0), nakl_time), date_utv)"};
 
+// ---- Look-ups of typed codes in the back office. %1 is the code's ranges
+// (RangeCondition), which the index serves. SQLite decides letter case with
+// the program's own casefold() and LIKE; a server with its collation.
+
+// The barcode row of a scanned code (its check digit not compared): the row
+// stored exactly as typed first, then the lowest number.
+inline constexpr StatementPair BarcodeRow{
+    "select tovar_code_number, tovar_bar_code, tovar_number from tovar_code where %1tovar_bar_code like ? escape '\\' "
+    "order by case when casefold(tovar_bar_code) = casefold(?) then 0 else 1 end, tovar_code_number limit 1",
+    "select top 1 tovar_code_number, tovar_bar_code, tovar_number from tovar_code where %1tovar_bar_code like ? "
+    "escape '\\' order by case when tovar_bar_code = ? then 0 else 1 end, tovar_code_number"};
+
+// The goods carrying exactly this barcode.
+inline constexpr StatementPair GoodsByBarcode{
+    "select tovar_code.tovar_bar_code, tovar.tovar_name from tovar_code inner join tovar on "
+    "tovar_code.tovar_number=tovar.tovar_number where %1casefold(tovar_code.tovar_bar_code)=casefold(?)",
+    "select tovar_code.tovar_bar_code, tovar.tovar_name from tovar_code inner join tovar on "
+    "tovar_code.tovar_number=tovar.tovar_number where %1tovar_code.tovar_bar_code=?"};
+
 }  // namespace statements
 
 }  // namespace core

@@ -1,15 +1,12 @@
 -- The back-office tables that the workstation reads (it never writes them),
--- with the indexes of their look-up columns. The demo data is in demo_backoffice.sql.
--- Texts that look-ups compare are declared COLLATE UNOCASE: "=" ignores letter
--- case (Cyrillic included) as LIKE does and as the back office's own engine
--- does, and their indexes still serve. The collation is the program's own
--- (platform/db registerFunctions); build this file with it (schema/sqlscript).
+-- with plain indexes on their look-up columns, as any tool may make them:
+-- the look-ups ignore letter case themselves. The demo data is in demo_backoffice.sql.
 
 BEGIN;
 
 CREATE TABLE "user" (
     user_number INTEGER PRIMARY KEY,
-    user_name TEXT(50) COLLATE UNOCASE,
+    user_name TEXT(50),
     -- "ver2" + MD5 hex of the Windows-1251 bytes, or the older byte-complement form
     user_passwd TEXT(255),
     cash_report_access BIT,
@@ -39,7 +36,7 @@ CREATE TABLE point (
     post INTEGER,
     address TEXT(255),
     saldo DOUBLE,
-    card_number TEXT(50) COLLATE UNOCASE,
+    card_number TEXT(50),
     card_activated BIT,
     discount_card_percent DOUBLE
 );
@@ -76,7 +73,7 @@ CREATE INDEX tovar_kat_number ON tovar (kat_number);
 -- Barcodes; a weight code is stored as "25", the goods part and five zeros.
 CREATE TABLE tovar_code (
     tovar_code_number INTEGER PRIMARY KEY,
-    tovar_bar_code TEXT(50) COLLATE UNOCASE,
+    tovar_bar_code TEXT(50),
     tovar_number INTEGER
 );
 CREATE INDEX tovar_code_bar_code ON tovar_code (tovar_bar_code);

@@ -20,15 +20,13 @@ namespace {
 
 const QString kServerPrefix = QStringLiteral("Provider=SQLOLEDB.1");
 
-// Case folding that knows Cyrillic, for upper(), lower() and LIKE.
-void sqlUpper(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// upper(), lower() and casefold() that know Cyrillic; casefold(a) =
+// casefold(b) is "=" ignoring letter case, as LIKE compares.
+using Fold = QString (QString::*)() const &;
+template <Fold fold>
+void sqlFolded(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
-    QByteArray r = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0]))).toUpper().toUtf8();
-    sqlite3_result_text(ctx, r.constData(), r.size(), SQLITE_TRANSIENT);
-}
-void sqlLower(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
-    QByteArray r = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0]))).toLower().toUtf8();
+    QByteArray r = (QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0]))).*fold)().toUtf8();
     sqlite3_result_text(ctx, r.constData(), r.size(), SQLITE_TRANSIENT);
 }
 
@@ -104,8 +102,8 @@ void sqlLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_int(ctx, likeMatch(pattern, text, esc) ? 1 : 0);
 }
 
-// Letter case ignored, Cyrillic included, as the back office's own engine
-// compares texts; NOCASE proper folds only ASCII.
+// Letter case ignored, Cyrillic included; NOCASE proper folds only ASCII.
+// Back offices made by earlier builds declare their look-up columns with it.
 int collateNoCase(void*, int n1, const void* p1, int n2, const void* p2) {
     const auto* a = static_cast<const unsigned char*>(p1);
     const auto* b = static_cast<const unsigned char*>(p2);
@@ -173,8 +171,10 @@ void bind(sqlite3_stmt* st, int i, const QVariant& raw) {
 }  // namespace
 
 void registerFunctions(sqlite3* db) {
-    sqlite3_create_function(db, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlUpper, nullptr, nullptr);
-    sqlite3_create_function(db, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlLower, nullptr, nullptr);
+    const int pure = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function(db, "upper", 1, pure, nullptr, sqlFolded<&QString::toUpper>, nullptr, nullptr);
+    sqlite3_create_function(db, "lower", 1, pure, nullptr, sqlFolded<&QString::toLower>, nullptr, nullptr);
+    sqlite3_create_function(db, "casefold", 1, pure, nullptr, sqlFolded<&QString::toCaseFolded>, nullptr, nullptr);
     sqlite3_create_function(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlLike, nullptr, nullptr);
     sqlite3_create_function(db, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlLike, nullptr, nullptr);
     sqlite3_create_collation(db, "UNOCASE", SQLITE_UTF8, nullptr, collateNoCase);

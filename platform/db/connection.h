@@ -114,12 +114,11 @@ private:
 // How long a statement waits for another process's lock on the file.
 constexpr int kBusyTimeoutMs = 5000;
 
-// The program's own SQL functions on an engine handle: upper(), lower() and
-// LIKE that fold Cyrillic letter case, and the collation UNOCASE that
-// compares texts ignoring letter case (Cyrillic included). The back office
-// declares its look-up columns with it, so "=" there ignores case as LIKE
-// does and the columns' indexes still serve. Every handle that reads or
-// builds such a file needs them.
+// The program's own SQL functions on an engine handle: upper(), lower(),
+// casefold() and LIKE that fold Cyrillic letter case, and the collation
+// UNOCASE that compares texts ignoring letter case (Cyrillic included), which
+// back offices made by earlier builds declare. Every handle that reads such
+// a file needs them.
 void registerFunctions(sqlite3* db);
 
 // Turns a program value into the stored form: booleans 0/1, dates

@@ -164,16 +164,15 @@ void OdbcLink::open(const QString& connectionString) {
 
 QString OdbcLink::adapt(const QString& sql) const {
     const auto& d = testDriver();
-    if (!d || !d->quoteBrackets) return sql;
-    QString out;
-    out.reserve(sql.size());
+    if (!d) return sql;
+    QString out = sql;
     bool inText = false;
-    for (QChar c : sql) {
-        if (c == u'\'') inText = !inText;
-        if (!inText && (c == u'[' || c == u']')) c = u'"';
-        out += c;
-    }
-    return out;
+    if (d->quoteBrackets)
+        for (QChar& c : out) {
+            if (c == u'\'') inText = !inText;
+            if (!inText && (c == u'[' || c == u']')) c = u'"';
+        }
+    return d->rewrite ? d->rewrite(out) : out;
 }
 
 void OdbcLink::failFrom(const QSqlQuery& q, const QString& context) {

@@ -27,6 +27,7 @@ struct OdbcDriverForTests {
     bool quoteBrackets = false;       // [name] is sent as "name"
     bool standardSavepoints = false;  // SAVEPOINT / RELEASE / ROLLBACK TO, not SAVE TRANSACTION
     int statementTimeoutSeconds = kStatementTimeoutSeconds;
+    std::function<QString(const QString&)> rewrite;  // the other engine's spelling, last
 };
 void setOdbcDriverForTests(std::optional<OdbcDriverForTests> driver);
 

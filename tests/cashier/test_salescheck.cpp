@@ -114,13 +114,14 @@ TEST_F(Sales, CodesBecomeLinesOrAreRefused) {
 
 TEST_F(Sales, OfSeveralMatchesTheExactCodeThenTheLowestNumberAndOfEqualStocksTheLowestBatch) {
     f.main("insert into tovar_code (tovar_code_number, tovar_bar_code, tovar_number) values"
-           " (9, '4820000000010', 300), (8, 'ABC12', 100);"
+           " (9, '4820000000010', 300), (8, 'ABC12', 100), (20, 'PAK09', 300), (21, 'PAK01', 100);"
            "insert into reestr (reestr_number, point_number, tovar_number, kol, cena_rozn) values (9, 2, 100, 5, 9.5)");
     ASSERT_TRUE(scan("4820000000010"));  // stored as typed: that row
     ASSERT_TRUE(scan("4820000000019"));  // neither stored: the lowest number
     ASSERT_TRUE(scan("abc13"));          // letter case ignored
+    ASSERT_TRUE(scan("pak01"));          // the one stored as typed in other case, not the lower PAK09
     EXPECT_EQ(f.listRows(), QStringList({"4820000000010|Вода|шт|1|21.5|31|9|2", "4820000000017|Хлеб|шт|1|9.5|9|1|2",
-                                         "ABC12|Хлеб|шт|1|9.5|9|8|2"}));
+                                         "ABC12|Хлеб|шт|1|9.5|9|8|2", "PAK01|Хлеб|шт|1|9.5|9|21|2"}));
 }
 
 TEST_F(Sales, TheSameCodeTwiceGivesTwoLinesAndTheCursorWaitsOnTheEmptyRow) {

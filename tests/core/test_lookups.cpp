@@ -1,5 +1,6 @@
 // Names from the back office, discount cards, the check's sum, the server's
 // clock, amounts typed as text and the folder picker.
+#include "cashier/salescheck.h"
 #include "core/context.h"
 #include "core/lookups.h"
 #include "core/openrecordset.h"
@@ -7,6 +8,7 @@
 #include "fixtures/program_folder.h"
 #include "platform/text/numfmt.h"
 #include "platform/text/textfile.h"
+#include "support/query_plans.h"
 #include "support/scripted_dialogs.h"
 
 #include <functional>
@@ -190,42 +192,52 @@ TEST_F(Lookups, OnlyTheBlankCountsAsABlank) {
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
+// The back office declares no collation of its own, as a tool other than
+// this program would make it; letter case is ignored all the same.
 TEST_F(Lookups, BackOfficeTextsCompareIgnoringLetterCaseAndKeepTheirIndexes) {
-    folder.exec("db_gate.mdb", "INSERT INTO tovar (tovar_number, tovar_name) VALUES (102, 'Пакет'), (103, 'Ёлка');"
+    EXPECT_EQ(core::OpenForward("select count(*) as n from sqlite_master where sql like '%collate%'", MainConnection())
+                  .value("n")
+                  .toInt(),
+              0);
+    folder.exec("db_gate.mdb", "INSERT INTO tovar (tovar_number, tovar_name) VALUES (102, 'Пакет'), (103, 'Ёлка'),"
+                               " (104, 'Пакет большой');"
                                "INSERT INTO tovar_code (tovar_code_number, tovar_bar_code, tovar_number) VALUES "
-                               "(4, 'PAK01', 102), (5, 'ёлка-Ж', 103);");
+                               "(4, 'PAK09', 104), (5, 'PAK01', 102), (6, 'ёлка-Ж', 103), (7, 'a[1]%_9', 100);");
     struct {
         const char* barcode;
         const char* name;
     } cases[] = {
-        {"PAK01", "Пакет"}, {"pak01", "Пакет"}, {"Pak01", "Пакет"}, {"ЁЛКА-ж", "Ёлка"},
-        {"ёлка-ж", "Ёлка"}, {"елка-ж", ""},     {"pak0", ""},       {"pak01 ", ""},
+        {"PAK01", "Пакет"}, {"pak01", "Пакет"}, {"Pak01", "Пакет"}, {"pak09", "Пакет большой"},
+        {"ЁЛКА-ж", "Ёлка"}, {"ёлка-ж", "Ёлка"}, {"елка-ж", ""},     {"pak0", ""},
+        {"pak01 ", ""},     {"A[1]%_9", "Хлеб"}, {"a[1]%_8", ""},   {"a_1]%_9", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(core::GetTovarNameByBarcode(QString::fromUtf8(c.barcode)).toStdString(), c.name) << c.barcode;
-
-    // "=" ignores case as LIKE does, and the look-up columns' indexes still serve it.
-    struct {
-        const char* sql;
-        const char* index;
-    } plans[] = {
-        {"select tovar_number from tovar_code where tovar_bar_code=?", "tovar_code_bar_code"},
-        {"select user_number from [user] where user_name=?", "user_user_name"},
-        {"select point_number from point where card_number=?", "point_card_number"},
-    };
-    for (const auto& p : plans) {
-        platform::db::Recordset plan;
-        plan.open(QString("explain query plan ") + p.sql, MainConnection(), {"x"});
-        QString detail;
-        for (; !plan.eof(); plan.moveNext()) detail += plan.value("detail").toString() + '\n';
-        EXPECT_TRUE(detail.contains(QString("USING INDEX ") + p.index) || detail.contains(QString("USING COVERING INDEX ") + p.index))
-            << p.sql << ": " << detail.toStdString();
+    // The sales window's look-up, its check digit not compared: of PAK01 and
+    // PAK09 the one stored as typed, whatever its letter case.
+    for (const char* code : {"pak01", "Pak01", "PAK01"}) {
+        platform::db::Recordset row = cashier::FindBarcodeRow(code);
+        ASSERT_FALSE(row.eof()) << code;
+        EXPECT_EQ(row.value("tovar_bar_code").toString(), "PAK01") << code;
     }
-    EXPECT_EQ(core::OpenForward("select user_number from [user] where user_name=?", MainConnection(), {"ПЕТРОВА"})
-                  .value("user_number")
-                  .toInt(),
-              5);
+    EXPECT_EQ(cashier::FindBarcodeRow("pak05").value("tovar_bar_code").toString(), "PAK09");  // the lowest number
     EXPECT_TRUE(dialogs.shown.isEmpty());
+
+    // Every statement of the look-ups is an index search on a million rows as on ten.
+    const std::function<void()> calls[] = {
+        [] { core::GetTovarNameByBarcode("pak01"); },
+        [] { core::GetTovarNameByBarcode("4820000000017"); },
+        [] { cashier::FindBarcodeRow("pak01"); },
+        [] { cashier::FindBarcodeRow("4820000000019"); },
+        [] { core::GetClientNumberByCard("28ab000000019"); },
+        [] { core::CardStatus("2800000000019"); },
+    };
+    for (const auto& call : calls) {
+        const QList<QueryPlan> plans = queryPlansOf(MainConnection(), call);
+        ASSERT_EQ(plans.size(), 1);
+        EXPECT_TRUE(plans[0].plan.contains("USING INDEX") && !plans[0].plan.contains("SCAN"))
+            << plans[0].sql.toStdString() << "\n" << plans[0].plan.toStdString();
+    }
 }
 
 TEST_F(Lookups, DiscountOnlyForAnActivatedCard) {

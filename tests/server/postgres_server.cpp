@@ -65,6 +65,12 @@ QString PostgresServer::start() {
     return {};
 }
 
+QString PostgresServer::connectionString(const QString& password) const {
+    return QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=False;User ID=tester;Password=\"%1\";"
+                          "Initial Catalog=postgres;Data Source=%2,5432;Connect Timeout=5")
+        .arg(QString(password).replace(u'"', QStringLiteral("\"\"")), dir_);
+}
+
 void PostgresServer::stop() {
     if (running_) run(QStringLiteral("pg_ctl"), {"-D", dir_ + "/data", "-w", "-m", "immediate", "stop"});
     running_ = false;

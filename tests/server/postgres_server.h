@@ -19,6 +19,9 @@ public:
     void stop();
     // The folder that holds the socket.
     const QString& socketFolder() const { return dir_; }
+    // The program's connection string to it: the socket folder stands where
+    // a host name would, the port is the socket's.
+    QString connectionString(const QString& password) const;
 
 private:
     QString bin_;
