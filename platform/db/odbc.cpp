@@ -125,10 +125,7 @@ OdbcLink::~OdbcLink() {
     QSqlDatabase::removeDatabase(name_);
 }
 
-QString OdbcLink::masked(QString text) const {
-    if (!password_.isEmpty()) text.replace(password_, QStringLiteral("***"));
-    return text.trimmed();
-}
+QString OdbcLink::masked(const QString& text) const { return maskPassword(text, password_).trimmed(); }
 
 void OdbcLink::open(const QString& connectionString) {
     ServerLogin login;

@@ -77,7 +77,7 @@ private:
 
     void run(QSqlQuery& q, const QString& sql, const QVariantList& params);
     [[noreturn]] void failFrom(const QSqlQuery& q, const QString& context);
-    QString masked(QString text) const;
+    QString masked(const QString& text) const;
 };
 
 // The one source table of a plain "select ... from table [where ...]", or

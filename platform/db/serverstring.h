@@ -35,6 +35,13 @@ QString unquotedValue(const QString& written);
 // the item, lose its blanks or read as quoted.
 QString quotedValue(const QString& value);
 
+// The text with the value of every password item ("...Password...=" or
+// "Pwd=", any letter case, values quoted or braced) put as "***".
+QString maskPasswordItems(const QString& text);
+// The same, and the password itself wherever it stands whole: never a part
+// of a longer word, so a short password garbles no other text.
+QString maskPassword(const QString& text, const QString& password);
+
 // The ODBC string for FreeTDS: TDS 7.4 and UTF-8 on the wire.
 QString freeTdsConnectionString(const ServerLogin& login);
 
