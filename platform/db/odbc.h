@@ -16,7 +16,8 @@ class QSqlQuery;
 
 namespace platform::db {
 
-// Statement timeout, as ADO's default command timeout.
+// Statement timeout, as ADO's default command timeout: the longest a
+// statement waits in all.
 constexpr int kStatementTimeoutSeconds = 30;
 
 // Test seam: the driver a server string is opened with. The test suite
@@ -27,6 +28,7 @@ struct OdbcDriverForTests {
     bool quoteBrackets = false;       // [name] is sent as "name"
     bool standardSavepoints = false;  // SAVEPOINT / RELEASE / ROLLBACK TO, not SAVE TRANSACTION
     int statementTimeoutSeconds = kStatementTimeoutSeconds;
+    std::function<void(const QString& sql)> onStatement;  // sees every statement as the link is given it
 };
 void setOdbcDriverForTests(std::optional<OdbcDriverForTests> driver);
 
