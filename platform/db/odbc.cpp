@@ -35,12 +35,14 @@ SQLHANDLE handleOf(const QVariant& h) {
 
 SQLHANDLE statementOf(const QSqlQuery& q) { return q.result() ? handleOf(q.result()->handle()) : nullptr; }
 
-QString sqlStateOf(SQLSMALLINT type, SQLHANDLE h) {
+QString sqlStateOf(SQLSMALLINT type, SQLHANDLE h, QString* message = nullptr) {
     if (!h) return {};
     SQLCHAR state[6] = {0};
     SQLINTEGER native = 0;
     SQLSMALLINT len = 0;
-    if (!SQL_SUCCEEDED(SQLGetDiagRecA(type, h, 1, state, &native, nullptr, 0, &len))) return {};
+    SQLCHAR text[512] = {0};
+    if (!SQL_SUCCEEDED(SQLGetDiagRecA(type, h, 1, state, &native, text, sizeof text, &len))) return {};
+    if (message) *message = QString::fromUtf8(reinterpret_cast<const char*>(text));
     return QString::fromLatin1(reinterpret_cast<const char*>(state));
 }
 
@@ -254,11 +256,13 @@ QString OdbcLink::adapt(const QString& sql) const {
 }
 
 void OdbcLink::failFrom(const QSqlQuery& q, const QString& context) {
-    QString state = sqlStateOf(SQL_HANDLE_STMT, statementOf(q));
+    QString driverText;  // a failure Qt did not see, as of a parameter bound here
+    QString state = sqlStateOf(SQL_HANDLE_STMT, statementOf(q), &driverText);
     QSqlDatabase db = QSqlDatabase::database(name_, false);
     if (state.isEmpty()) state = sqlStateOf(SQL_HANDLE_DBC, handleOf(db.driver() ? db.driver()->handle() : QVariant()));
     QString text = masked(q.lastError().databaseText());
     if (text.isEmpty()) text = masked(q.lastError().text());
+    if (text.isEmpty()) text = masked(driverText);
     if (text.isEmpty()) text = QStringLiteral("Связь с сервером базы данных потеряна.");
     owner_.fail(numberOfState(state), context.isEmpty() ? text : text + QStringLiteral(" (") + context + u')');
 }
