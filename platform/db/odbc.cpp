@@ -187,6 +187,16 @@ QString bareName(QString name) {
 
 void setOdbcDriverForTests(std::optional<OdbcDriverForTests> driver) { testDriver() = std::move(driver); }
 
+namespace {
+// What the driver is told to wait for an answer. FreeTDS waits that long
+// once for the answer and, when none comes, once more for the server to
+// acknowledge the cancel it sends: half of the statement timeout each.
+int driverTimeout() {
+    const int total = testDriver() ? testDriver()->statementTimeoutSeconds : kStatementTimeoutSeconds;
+    return std::max(1, total / 2);
+}
+}  // namespace
+
 QString singleSourceTable(const QString& sql, QString* written) {
     static const QRegularExpression re(
         QStringLiteral("^\\s*select\\s.+?\\sfrom\\s+(\\[[^\\]]+\\]|\"[^\"]+\"|[\\w.]+)\\s*(?:$|;|where\\b|order\\b)"),
@@ -217,6 +227,7 @@ void OdbcLink::open(const QString& connectionString) {
         owner_.fail(e);
     }
     password_ = login.password;
+    login.queryTimeout = driverTimeout();
     static std::atomic<int> serial{0};
     const QString name = QStringLiteral("brovenal-server-%1").arg(++serial);
     QString failure;
@@ -229,7 +240,7 @@ void OdbcLink::open(const QString& connectionString) {
             db.setDatabaseName(d ? d->connectionString(login) : freeTdsConnectionString(login));
             db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%2")
                                      .arg(login.loginTimeout)
-                                     .arg(kStatementTimeoutSeconds));
+                                     .arg(driverTimeout()));
             if (!db.open()) failure = masked(db.lastError().databaseText());
         }
     }
@@ -273,11 +284,8 @@ void OdbcLink::run(QSqlQuery& q, const QString& sql, const QVariantList& params)
     if (!q.prepare(adapt(sql))) failFrom(q, {});
     const SQLHANDLE st = statementOf(q);
     if (!st) owner_.fail(errnum::E_FAIL, QStringLiteral("Связь с сервером базы данных потеряна."));
-    // The login has its timeout; a statement gets one too, so no wait is
-    // endless. FreeTDS waits the time once for the answer and, when none
-    // comes, once more for the cancel's acknowledgement: half of it each.
-    const int total = testDriver() ? testDriver()->statementTimeoutSeconds : kStatementTimeoutSeconds;
-    const SQLULEN timeout = static_cast<SQLULEN>(std::max(1, total / 2));
+    // The login has its timeout; a statement gets one too, so no wait is endless.
+    const SQLULEN timeout = static_cast<SQLULEN>(driverTimeout());
     SQLSetStmtAttr(st, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeout), 0);
     // Bound here, not by Qt, which sends texts to FreeTDS as VARCHAR in
     // UTF-8 bytes: as NVARCHAR, Cyrillic survives a server of any code page.

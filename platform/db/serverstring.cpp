@@ -171,6 +171,9 @@ QString freeTdsConnectionString(const ServerLogin& l) {
     if (!l.database.isEmpty()) items << QStringLiteral("Database=") + odbcValue(l.database);
     items << QStringLiteral("UID=") + odbcValue(l.user) << QStringLiteral("PWD=") + odbcValue(l.password);
     items << QStringLiteral("TDS_Version=7.4") << QStringLiteral("ClientCharset=UTF-8");
+    // The connection's own default: a commit or a rollback has no statement
+    // to carry a timeout, and would wait for ever.
+    if (l.queryTimeout > 0) items << QStringLiteral("Timeout=%1").arg(l.queryTimeout);
     return items.join(u';');
 }
 

@@ -16,6 +16,7 @@ struct ServerLogin {
     QString user;
     QString password;
     int loginTimeout = 15;  // seconds
+    int queryTimeout = 0;   // seconds a statement, a commit or a rollback waits; 0: the driver's own
 };
 
 // Reads the string's items (any letter case and order, values optionally in

@@ -228,7 +228,7 @@ TdsListener::Request parse(int type, const QByteArray& payload) {
 }
 
 bool holds(const TdsListener::Request& r, const QString& mark) {
-    if (mark.isEmpty()) return false;
+    if (mark.isNull()) return false;
     if (r.text.contains(mark)) return true;
     for (const auto& p : r.parameters)
         if (p.text.contains(mark)) return true;

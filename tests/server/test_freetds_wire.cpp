@@ -99,6 +99,20 @@ TEST_F(FreeTdsWire, AStatementTheServerNeverAnswersEndsAtTheTimeout) {
     EXPECT_EQ(sent.last().packetType, 0x06);  // the cancel, within the time
 }
 
+// A commit carries no statement of its own: the connection's timeout bounds it.
+TEST_F(FreeTdsWire, ACommitTheServerNeverAnswersFailsWithinTheTimeout) {
+    Connection c;
+    c.open(serverString(server.port(), "p"));
+    c.beginTrans();
+    c.execute("update point set closed=0");
+    server.stopAnsweringAt("");  // from the next request on
+    QElapsedTimer t;
+    t.start();
+    EXPECT_THROW(c.commitTrans(), Error);
+    EXPECT_LT(t.elapsed(), kTimeout * 1000 + 900);
+    EXPECT_EQ(c.firstErrorNumber(), errnum::E_FAIL);
+}
+
 // Driver messages keep their words when the password is short: it is hidden
 // only where it stands whole.
 TEST_F(FreeTdsWire, DriverMessagesKeepTheirWordsBesideAShortPassword) {
