@@ -166,11 +166,13 @@ bool readParameter(Cursor& c, TdsListener::Parameter& p) {
         if (max == 0xffff) {  // (max): chunks
             const quint64 low = static_cast<quint64>(c.u32());
             const quint64 total = low | (static_cast<quint64>(c.u32()) << 32);
-            if (total != ~quint64(0))
+            p.null = total == ~quint64(0);
+            if (!p.null)
                 for (qint64 n = c.u32(); n > 0 && c.ok(); n = c.u32()) value += c.bytes(n);
         } else {
             const int n = c.u16();
-            if (n != 0xffff) value = c.bytes(n);
+            p.null = n == 0xffff;
+            if (!p.null) value = c.bytes(n);
         }
         const bool wide = p.type == 0xe7 || p.type == 0xef;
         p.text = wide ? QString::fromUtf16(reinterpret_cast<const char16_t*>(value.constData()), value.size() / 2)

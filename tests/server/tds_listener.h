@@ -21,6 +21,7 @@ public:
         QString name;
         int type = 0;
         QString text;
+        bool null = false;
     };
     struct Request {
         int packetType = 0;  // 0x01 SQL batch, 0x03 RPC, 0x06 attention

@@ -75,6 +75,9 @@ TEST_F(FreeTdsWire, TextParametersGoOutAsUnicode) {
     EXPECT_EQ(up.parameters[1].text,
               "@P1 NVARCHAR(17),@P2 FLOAT,@P3 BIT,@P4 NVARCHAR(1),@P5 NVARCHAR(1),@P6 INT,@P7 DATE");
     EXPECT_EQ(up.parameters[3].text, "Покупатель Иванов");
+    EXPECT_TRUE(up.parameters[6].null);    // a Null stays Null
+    EXPECT_FALSE(up.parameters[7].null);   // an empty text stays a text
+    EXPECT_EQ(up.parameters[7].type, 0xe7);
     for (const auto& r : server.requests())
         for (const auto& p : r.parameters) EXPECT_NE(p.type, 0xa7) << "VARCHAR: " << p.text.toStdString();
 }
