@@ -6,6 +6,7 @@
 // yes/no column, as SQL Server's bit takes it. Every statement the link is
 // given is checked for SQLite's own forms, which an SQL Server refuses.
 #include "cashdesk/cashdesks.h"
+#include "cashdesk/sales.h"
 #include "cashdesk/shiftreports.h"
 #include "cashier/posting.h"
 #include "config/pointsserved.h"
@@ -507,6 +508,12 @@ TEST_F(ServerDb, AFiscalPostingIsBookedInAServerWorkingDatabase) {
     EXPECT_EQ(rows("select count(*) from nakl"), QStringList{"1"});
     EXPECT_EQ(QDir(folder.path("grr")).entryList(QDir::Files).size(), 2);
     EXPECT_EQ(platform::fiscal::completedReceipts(folder.path("fiscal_tape.txt")).size(), 1);
+
+    // The shift's checks read it back: one check, its two lines.
+    Recordset checks = cashdesk::OpenSalesData();
+    ASSERT_EQ(checks.recordCount(), 1);
+    EXPECT_DOUBLE_EQ(checks.value("Sum-sum_rozn").toDouble(), 65 + 388.125);
+    EXPECT_EQ(cashdesk::OpenTovarData(checks.value("nakl_number_master")).recordCount(), 2);
 }
 
 TEST_F(ServerDb, CashMovementsAndTheZReportOnAServerWorkingDatabase) {
