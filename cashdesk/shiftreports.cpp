@@ -246,7 +246,7 @@ bool ShiftReports::Command2_Click() {
             Recordset settings = OpenStatic(QStringLiteral("select * from settings"), local);
             if (!settings.eof()) {
                 settings.setValue(QStringLiteral("smen_begin"), false);
-                settings.update();
+                core::SaveSettingsRow(settings, local);
             }
             // Printed last, so that only the commit can still fail after it.
             reportedStep(QStringLiteral("frmZX: Command1_Click"), [&] { platform::report::PrintDocument(printout); });

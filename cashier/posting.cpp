@@ -9,6 +9,7 @@
 #include "core/lookups.h"
 #include "core/program.h"
 #include "core/settings.h"
+#include "core/statements.h"
 #include "core/users.h"
 #include "core/values.h"
 #include "platform/db/recordset.h"
@@ -443,8 +444,8 @@ void CheckPosting::book(qint64 check) {
             pp.printed = pending_->hasReceipt(check, point);
             pp.fiscal = pp.printed || (fiscalPoint && settings.fpEnable);
             if (pp.fiscal)
-                c_.execute(QStringLiteral("update settings set next_doc_number=coalesce(next_doc_number,0)+1 "
-                                          "where rowid=(select rowid from settings limit 1)"));
+                c_.execute(core::Statement(c_, core::statements::UpdateFirstSettingsRow)
+                               .arg(QStringLiteral("next_doc_number=coalesce(next_doc_number,0)+1")));
             const double sum = core::ListSum(c_, point);
 
             GrrWriter file = BeginGrrFile(header, points, folder, sum);

@@ -81,8 +81,8 @@ void SetPointFiscal(int pointNumber, bool fiscal) {
 double PointBalance(int pointNumber) {
     // Each desk's Null counts as 0, so one empty desk cannot hide the other's money.
     Recordset rs = core::OpenStatic(
-        QStringLiteral("SELECT point_number, Sum(IFNULL(rest_kassa, 0)) AS [Sum-rest_kassa], "
-                       "Sum(IFNULL(rest_kassa_fiscal, 0)) AS [Sum-rest_kassa_fiscal] FROM point_access "
+        QStringLiteral("SELECT point_number, Sum(COALESCE(rest_kassa, 0)) AS [Sum-rest_kassa], "
+                       "Sum(COALESCE(rest_kassa_fiscal, 0)) AS [Sum-rest_kassa_fiscal] FROM point_access "
                        "GROUP BY point_number HAVING point_number=%1")
             .arg(pointNumber),
         core::LocalConnection());

@@ -144,7 +144,7 @@ bool SettingsEditor::checkAndStore(const QVariant& bound, const char* table, con
     const QVariant stored = rstSettings_.value(name);
     if (stored.isNull() || stored.toLongLong() != number) {
         rstSettings_.setValue(name, number);
-        rstSettings_.update();
+        core::SaveSettingsRow(rstSettings_, core::LocalConnection());
         restart = true;
     }
     return true;
@@ -204,7 +204,7 @@ SaveOutcome SettingsEditor::Save(const SettingsForm& f) {
                 return SaveOutcome::Stay;
             }
         }
-        r.update();
+        core::SaveSettingsRow(r, core::LocalConnection());
 
         if (!restart) return SaveOutcome::Close;
         const auto answer = platform::ui::msgBox(
@@ -238,7 +238,7 @@ void SettingsEditor::ChangeConnection(const QString& edited) {
         // The new string and the freed desks go together, or neither.
         platform::db::Transaction tx(core::LocalConnection());
         rstSettings_.setValue(QStringLiteral("path_to_database"), edited);
-        rstSettings_.update();
+        core::SaveSettingsRow(rstSettings_, core::LocalConnection());
         core::LocalConnection().execute(QStringLiteral("UPDATE point_access SET cashier=0"));
         tx.commit();
         platform::ui::End(0);

@@ -1,9 +1,8 @@
 #include "core/errortrap.h"
 
 #include "core/journal.h"
+#include "platform/db/serverstring.h"
 #include "platform/ui/dialogs.h"
-
-#include <QRegularExpression>
 
 namespace core {
 
@@ -11,22 +10,7 @@ QString errorText(const platform::Error& e) {
     return QStringLiteral("(%1) %2").arg(e.number()).arg(e.description());
 }
 
-QString MaskPasswords(const QString& text) {
-    // Most texts (every journal field) name no password: no regular expression for them.
-    if (!text.contains(QStringLiteral("pwd"), Qt::CaseInsensitive) &&
-        !text.contains(QStringLiteral("password"), Qt::CaseInsensitive))
-        return text;
-    // A key that holds the word Password, or is Pwd; its value as the
-    // connection-string syntax reads it: quoted ("" or '' inside doubled),
-    // braced (}} inside doubled), else up to the next ";" or line end. An
-    // unclosed quote or brace hides the rest of the text.
-    static const QRegularExpression re(
-        QStringLiteral("(\\b\\w*password[\\w ]{0,30}?\\s*+=\\s*+|\\bpwd\\s*+=\\s*+)"
-                       "(?:\"(?:[^\"]|\"\")*+\"?|'(?:[^']|'')*+'?|\\{(?:[^}]|\\}\\})*+\\}?|[^;\\r\\n]+)"),
-        QRegularExpression::CaseInsensitiveOption);
-    QString t = text;
-    return t.replace(re, QStringLiteral("\\1***"));
-}
+QString MaskPasswords(const QString& text) { return platform::db::maskPasswordItems(text); }
 
 void ShowError(const platform::Error& e) { platform::ui::msgBox(MaskPasswords(e.description())); }
 

@@ -3,6 +3,7 @@
 #include "core/errortrap.h"
 #include "core/openrecordset.h"
 #include "core/program.h"
+#include "core/statements.h"
 #include "core/values.h"
 
 #include <QDir>
@@ -100,11 +101,25 @@ int SetNextDocNumber(int number) {
         Recordset rs = settingsRow();
         if (!rs.eof()) {
             rs.setValue(QStringLiteral("next_doc_number"), number);
-            rs.update();
+            SaveSettingsRow(rs, LocalConnection());
         }
         rs.close();
         return number;
     });
+}
+
+void StoreSettings(platform::db::Connection& c, const QList<std::pair<QString, QVariant>>& values) {
+    QStringList sets;
+    QVariantList params;
+    for (const auto& [column, value] : values) {
+        sets << column + QStringLiteral("=?");
+        params << value;
+    }
+    if (!sets.isEmpty()) c.execute(Statement(c, statements::UpdateFirstSettingsRow).arg(sets.join(u',')), params);
+}
+
+void SaveSettingsRow(Recordset& rs, platform::db::Connection& c) {
+    rs.updateWith([&c](const QList<std::pair<QString, QVariant>>& columns) { StoreSettings(c, columns); });
 }
 
 bool FolderSettingExists(const QString& folder) {

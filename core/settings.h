@@ -1,6 +1,14 @@
 #pragma once
 // One getter per column of the settings row; each call reads the row afresh.
+#include <QList>
 #include <QString>
+#include <QVariant>
+#include <utility>
+
+namespace platform::db {
+class Connection;
+class Recordset;
+}  // namespace platform::db
 
 namespace core {
 
@@ -23,6 +31,12 @@ int SlipWidth();
 int LeftMargin();
 // Stores the fiscal document counter; returns its argument.
 int SetNextDocNumber(int number);
+
+// The values put into the first settings row by one statement that needs no
+// key; without a row nothing is stored.
+void StoreSettings(platform::db::Connection& c, const QList<std::pair<QString, QVariant>>& values);
+// The edit pending on a recordset over the settings row, stored so.
+void SaveSettingsRow(platform::db::Recordset& rs, platform::db::Connection& c);
 
 // A folder setting as the getters give it names a folder that exists; an
 // empty setting (the separator alone) never counts as one.

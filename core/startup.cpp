@@ -4,6 +4,7 @@
 #include "core/errortrap.h"
 #include "core/openrecordset.h"
 #include "core/program.h"
+#include "core/settings.h"
 #include "core/upgrade.h"
 #include "core/values.h"
 #include "core/workstationconfig.h"
@@ -356,7 +357,7 @@ bool dbsOpen() {
         Recordset rs = OpenStatic(QStringLiteral("select * from settings"), local);
         if (!rs.eof()) {
             rs.setValue(QStringLiteral("path_to_database"), main.connectionString());
-            rs.update();
+            SaveSettingsRow(rs, local);
         }
     } catch (const std::exception&) {
         // Not stored: the next start shows the same warning and dialog.
@@ -391,7 +392,7 @@ QString PathToMyBase() {
         const QString output = NullToDefault(rs.value(QStringLiteral("path_to_output")), QString()).toString();
         if (output.isEmpty() || !QFileInfo(output).isDir())
             rs.setValue(QStringLiteral("path_to_output"), path_to_prog() + QStringLiteral("grr") + QDir::separator());
-        rs.update();
+        SaveSettingsRow(rs, LocalConnection());
         if (!QFile::remove(marker))
             throw Error(errnum::PERMISSION_DENIED,
                         QStringLiteral("Не удается удалить файл '%1'").arg(QDir::toNativeSeparators(marker)));

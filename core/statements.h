@@ -31,18 +31,11 @@ inline constexpr StatementPair CreateKeyboard{
 // (see ServerDateTimeQuery), not by the dialect.
 inline constexpr StatementPair ServerNow{"select datetime('now','localtime') as my_date", "select getdate() as my_date"};
 
-// The work table of the X and Z reports, emptied before each report, and the
-// shift's documents, emptied by the Z report.
-inline constexpr StatementPair ClearNaklReport{"delete from nakl_report", "delete from nakl_report"};
-inline constexpr StatementPair ClearNaklArh{"delete from nakl_arh", "delete from nakl_arh"};
-inline constexpr StatementPair ClearListArh{"delete from list_arh", "delete from list_arh"};
-
-// A shift document's date plus its time of day, as the X report orders and
-// starts its runs by. On SQL Server a time of day is a date-time on the
-// engine's zero day, so only its seconds since midnight are added.
-inline constexpr StatementPair DocumentMoment{
-    "datetime(date_utv, nakl_time)",
-    "dateadd(second, datediff(second, dateadd(day, datediff(day, 0, nakl_time), 0), nakl_time), date_utv)"};
+// The first settings row changed by one statement that needs no key: the
+// shipped row has none, and a server finds no row again without one. A
+// server's rows have no order, so there it is every row (the one row).
+inline constexpr StatementPair UpdateFirstSettingsRow{
+    "update settings set %1 where rowid=(select rowid from settings limit 1)", "update settings set %1"};
 
 // ---- Look-ups of typed codes in the back office. %1 is the code's ranges
 // (RangeCondition), which the index serves. SQLite decides letter case with

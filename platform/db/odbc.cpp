@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -12,6 +13,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <sql.h>
@@ -33,12 +35,14 @@ SQLHANDLE handleOf(const QVariant& h) {
 
 SQLHANDLE statementOf(const QSqlQuery& q) { return q.result() ? handleOf(q.result()->handle()) : nullptr; }
 
-QString sqlStateOf(SQLSMALLINT type, SQLHANDLE h) {
+QString sqlStateOf(SQLSMALLINT type, SQLHANDLE h, QString* message = nullptr) {
     if (!h) return {};
     SQLCHAR state[6] = {0};
     SQLINTEGER native = 0;
     SQLSMALLINT len = 0;
-    if (!SQL_SUCCEEDED(SQLGetDiagRecA(type, h, 1, state, &native, nullptr, 0, &len))) return {};
+    SQLCHAR text[512] = {0};
+    if (!SQL_SUCCEEDED(SQLGetDiagRecA(type, h, 1, state, &native, text, sizeof text, &len))) return {};
+    if (message) *message = QString::fromUtf8(reinterpret_cast<const char*>(text));
     return QString::fromLatin1(reinterpret_cast<const char*>(state));
 }
 
@@ -89,10 +93,88 @@ QVariant readValue(const QVariant& v) {
     }
 }
 
-QVariant boundValue(const QVariant& v) {
-    if (!v.isValid() || v.isNull()) return QVariant(QMetaType::fromType<QString>());
-    return v;
-}
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "ODBC wide characters are UTF-16");
+
+// The statement's parameters, bound by the driver's own types; the values
+// live here until the statement has run.
+class Parameters {
+public:
+    bool bind(SQLHANDLE st, const QVariantList& params) {
+        values_.resize(params.size());
+        lengths_.resize(params.size());
+        for (int i = 0; i < params.size(); ++i)
+            if (!SQL_SUCCEEDED(bindOne(st, i, params[i]))) return false;
+        return true;
+    }
+
+private:
+    std::vector<QByteArray> values_;
+    std::vector<SQLLEN> lengths_;
+
+    template <class T>
+    SQLRETURN fixed(SQLHANDLE st, int i, SQLSMALLINT cType, SQLSMALLINT sqlType, const T& value, SQLULEN size = 0,
+                    SQLSMALLINT digits = 0) {
+        values_[i] = QByteArray(reinterpret_cast<const char*>(&value), sizeof value);
+        lengths_[i] = sizeof value;
+        return SQLBindParameter(st, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, cType, sqlType, size, digits,
+                                values_[i].data(), 0, &lengths_[i]);
+    }
+
+    SQLRETURN text(SQLHANDLE st, int i, const QString& s, bool null) {
+        values_[i] = QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+        lengths_[i] = null ? SQL_NULL_DATA : values_[i].size();
+        const SQLULEN units = std::max<SQLULEN>(1, static_cast<SQLULEN>(s.size()));
+        return SQLBindParameter(st, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR,
+                                units > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR, units, 0, values_[i].data(),
+                                values_[i].size(), &lengths_[i]);
+    }
+
+    SQLRETURN bindOne(SQLHANDLE st, int i, const QVariant& v) {
+        if (!v.isValid() || v.isNull()) return text(st, i, QString(), true);
+        switch (v.typeId()) {
+        case QMetaType::Bool: return fixed(st, i, SQL_C_BIT, SQL_BIT, static_cast<unsigned char>(v.toBool()));
+        case QMetaType::Int:
+        case QMetaType::Short:
+        case QMetaType::UShort: return fixed(st, i, SQL_C_SLONG, SQL_INTEGER, static_cast<SQLINTEGER>(v.toInt()));
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong: return fixed(st, i, SQL_C_SBIGINT, SQL_BIGINT, static_cast<SQLBIGINT>(v.toLongLong()));
+        case QMetaType::Double:
+        case QMetaType::Float: return fixed(st, i, SQL_C_DOUBLE, SQL_DOUBLE, v.toDouble());
+        case QMetaType::QDate: {
+            const QDate d = v.toDate();
+            const DATE_STRUCT s{static_cast<SQLSMALLINT>(d.year()), static_cast<SQLUSMALLINT>(d.month()),
+                                static_cast<SQLUSMALLINT>(d.day())};
+            return fixed(st, i, SQL_C_TYPE_DATE, SQL_TYPE_DATE, s, 10);
+        }
+        case QMetaType::QTime: {
+            const QTime t = v.toTime();
+            const TIME_STRUCT s{static_cast<SQLUSMALLINT>(t.hour()), static_cast<SQLUSMALLINT>(t.minute()),
+                                static_cast<SQLUSMALLINT>(t.second())};
+            return fixed(st, i, SQL_C_TYPE_TIME, SQL_TYPE_TIME, s, 8);
+        }
+        case QMetaType::QDateTime: {
+            const QDateTime dt = v.toDateTime();
+            const TIMESTAMP_STRUCT s{static_cast<SQLSMALLINT>(dt.date().year()),
+                                     static_cast<SQLUSMALLINT>(dt.date().month()),
+                                     static_cast<SQLUSMALLINT>(dt.date().day()),
+                                     static_cast<SQLUSMALLINT>(dt.time().hour()),
+                                     static_cast<SQLUSMALLINT>(dt.time().minute()),
+                                     static_cast<SQLUSMALLINT>(dt.time().second()),
+                                     0};
+            return fixed(st, i, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, s, 19);
+        }
+        case QMetaType::QByteArray: {
+            values_[i] = v.toByteArray();
+            lengths_[i] = values_[i].size();
+            return SQLBindParameter(st, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_BINARY, SQL_VARBINARY,
+                                    std::max<SQLULEN>(1, values_[i].size()), 0, values_[i].data(), values_[i].size(),
+                                    &lengths_[i]);
+        }
+        default: return text(st, i, v.toString(), false);
+        }
+    }
+};
 
 QString bareName(QString name) {
     name = name.trimmed();
@@ -104,6 +186,16 @@ QString bareName(QString name) {
 }  // namespace
 
 void setOdbcDriverForTests(std::optional<OdbcDriverForTests> driver) { testDriver() = std::move(driver); }
+
+namespace {
+// What the driver is told to wait for an answer. FreeTDS waits that long
+// once for the answer and, when none comes, once more for the server to
+// acknowledge the cancel it sends: half of the statement timeout each.
+int driverTimeout() {
+    const int total = testDriver() ? testDriver()->statementTimeoutSeconds : kStatementTimeoutSeconds;
+    return std::max(1, total / 2);
+}
+}  // namespace
 
 QString singleSourceTable(const QString& sql, QString* written) {
     static const QRegularExpression re(
@@ -125,10 +217,7 @@ OdbcLink::~OdbcLink() {
     QSqlDatabase::removeDatabase(name_);
 }
 
-QString OdbcLink::masked(QString text) const {
-    if (!password_.isEmpty()) text.replace(password_, QStringLiteral("***"));
-    return text.trimmed();
-}
+QString OdbcLink::masked(const QString& text) const { return maskPassword(text, password_).trimmed(); }
 
 void OdbcLink::open(const QString& connectionString) {
     ServerLogin login;
@@ -138,6 +227,7 @@ void OdbcLink::open(const QString& connectionString) {
         owner_.fail(e);
     }
     password_ = login.password;
+    login.queryTimeout = driverTimeout();
     static std::atomic<int> serial{0};
     const QString name = QStringLiteral("brovenal-server-%1").arg(++serial);
     QString failure;
@@ -150,7 +240,7 @@ void OdbcLink::open(const QString& connectionString) {
             db.setDatabaseName(d ? d->connectionString(login) : freeTdsConnectionString(login));
             db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%2")
                                      .arg(login.loginTimeout)
-                                     .arg(kStatementTimeoutSeconds));
+                                     .arg(driverTimeout()));
             if (!db.open()) failure = masked(db.lastError().databaseText());
         }
     }
@@ -176,22 +266,30 @@ QString OdbcLink::adapt(const QString& sql) const {
 }
 
 void OdbcLink::failFrom(const QSqlQuery& q, const QString& context) {
-    QString state = sqlStateOf(SQL_HANDLE_STMT, statementOf(q));
+    QString driverText;  // a failure Qt did not see, as of a parameter bound here
+    QString state = sqlStateOf(SQL_HANDLE_STMT, statementOf(q), &driverText);
     QSqlDatabase db = QSqlDatabase::database(name_, false);
     if (state.isEmpty()) state = sqlStateOf(SQL_HANDLE_DBC, handleOf(db.driver() ? db.driver()->handle() : QVariant()));
     QString text = masked(q.lastError().databaseText());
     if (text.isEmpty()) text = masked(q.lastError().text());
+    if (text.isEmpty()) text = masked(driverText);
     if (text.isEmpty()) text = QStringLiteral("Связь с сервером базы данных потеряна.");
     owner_.fail(numberOfState(state), context.isEmpty() ? text : text + QStringLiteral(" (") + context + u')');
 }
 
 void OdbcLink::run(QSqlQuery& q, const QString& sql, const QVariantList& params) {
+    if (testDriver() && testDriver()->onStatement) testDriver()->onStatement(sql);
     q.setForwardOnly(true);
     if (!q.prepare(adapt(sql))) failFrom(q, {});
+    const SQLHANDLE st = statementOf(q);
+    if (!st) owner_.fail(errnum::E_FAIL, QStringLiteral("Связь с сервером базы данных потеряна."));
     // The login has its timeout; a statement gets one too, so no wait is endless.
-    const SQLULEN timeout = testDriver() ? testDriver()->statementTimeoutSeconds : kStatementTimeoutSeconds;
-    if (SQLHANDLE st = statementOf(q)) SQLSetStmtAttr(st, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeout), 0);
-    for (int i = 0; i < params.size(); ++i) q.bindValue(i, boundValue(params[i]));
+    const SQLULEN timeout = static_cast<SQLULEN>(driverTimeout());
+    SQLSetStmtAttr(st, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeout), 0);
+    // Bound here, not by Qt, which sends texts to FreeTDS as VARCHAR in
+    // UTF-8 bytes: as NVARCHAR, Cyrillic survives a server of any code page.
+    Parameters bound;
+    if (!bound.bind(st, params)) failFrom(q, {});
     if (!q.exec()) failFrom(q, {});
 }
 

@@ -16,7 +16,8 @@ class QSqlQuery;
 
 namespace platform::db {
 
-// Statement timeout, as ADO's default command timeout.
+// Statement timeout, as ADO's default command timeout: the longest a
+// statement waits in all.
 constexpr int kStatementTimeoutSeconds = 30;
 
 // Test seam: the driver a server string is opened with. The test suite
@@ -28,6 +29,7 @@ struct OdbcDriverForTests {
     bool standardSavepoints = false;  // SAVEPOINT / RELEASE / ROLLBACK TO, not SAVE TRANSACTION
     int statementTimeoutSeconds = kStatementTimeoutSeconds;
     std::function<QString(const QString&)> rewrite;  // the other engine's spelling, last
+    std::function<void(const QString& sql)> onStatement;  // sees every statement as the link is given it
 };
 void setOdbcDriverForTests(std::optional<OdbcDriverForTests> driver);
 
@@ -78,7 +80,7 @@ private:
 
     void run(QSqlQuery& q, const QString& sql, const QVariantList& params);
     [[noreturn]] void failFrom(const QSqlQuery& q, const QString& context);
-    QString masked(QString text) const;
+    QString masked(const QString& text) const;
 };
 
 // The one source table of a plain "select ... from table [where ...]", or

@@ -543,6 +543,19 @@ void Recordset::update() {
     editBuffer_.clear();
 }
 
+void Recordset::updateWith(const RowWriter& write) {
+    requireOpen();
+    if (editMode_ != EditMode::InProgress) return update();
+    Data& d = *d_;
+    QList<std::pair<QString, QVariant>> columns;
+    for (int i = 0; i < d.width(); ++i)
+        if (dirty_[i] && d.fromTable[i]) columns.append({d.columns.list[i].info.column, editBuffer_[i]});
+    if (!columns.isEmpty()) write(columns);
+    d.store(pos_, editBuffer_);
+    editMode_ = EditMode::None;
+    editBuffer_.clear();
+}
+
 // Every change a snapshot makes to its table goes through here.
 int Recordset::write(const QString& sql, const QVariantList& params) { return d_->conn->execute(sql, params); }
 

@@ -8,6 +8,7 @@
 
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -88,6 +89,11 @@ public:
 
     void addNew();
     void update();
+    // Saves an edit of the current row through the caller's statement, for a
+    // table whose rows the layer cannot find again (a server table without a
+    // key): `write` gets the edited columns with their values.
+    using RowWriter = std::function<void(const QList<std::pair<QString, QVariant>>& columns)>;
+    void updateWith(const RowWriter& write);
     void cancelUpdate();
     void deleteCurrent();
     int editMode() const;

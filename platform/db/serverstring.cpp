@@ -3,6 +3,7 @@
 #include "platform/error.h"
 
 #include <QList>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace platform::db {
@@ -121,6 +122,41 @@ ServerLogin parseServerString(const QString& cs) {
     return login;
 }
 
+QString maskPasswordItems(const QString& text) {
+    // Most texts (every journal field) name no password: no regular expression for them.
+    if (!text.contains(QStringLiteral("pwd"), Qt::CaseInsensitive) &&
+        !text.contains(QStringLiteral("password"), Qt::CaseInsensitive))
+        return text;
+    // A key that holds the word Password, or is Pwd; its value as the
+    // connection-string syntax reads it: quoted ("" or '' inside doubled),
+    // braced (}} inside doubled), else up to the next ";" or line end. An
+    // unclosed quote or brace hides the rest of the text.
+    static const QRegularExpression re(
+        QStringLiteral("(\\b\\w*password[\\w ]{0,30}?\\s*+=\\s*+|\\bpwd\\s*+=\\s*+)"
+                       "(?:\"(?:[^\"]|\"\")*+\"?|'(?:[^']|'')*+'?|\\{(?:[^}]|\\}\\})*+\\}?|[^;\\r\\n]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString t = text;
+    return t.replace(re, QStringLiteral("\\1***"));
+}
+
+QString maskPassword(const QString& text, const QString& password) {
+    QString t = maskPasswordItems(text);
+    if (password.isEmpty()) return t;
+    const auto word = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    const bool wordStart = word(password.front()), wordEnd = word(password.back());
+    for (qsizetype at = t.indexOf(password); at >= 0; at = t.indexOf(password, at)) {
+        const qsizetype end = at + password.size();
+        const bool whole = !(wordStart && at > 0 && word(t[at - 1])) && !(wordEnd && end < t.size() && word(t[end]));
+        if (!whole) {
+            ++at;
+            continue;
+        }
+        t.replace(at, password.size(), QStringLiteral("***"));
+        at += 3;
+    }
+    return t;
+}
+
 QString odbcValue(const QString& v) {
     const bool plain = !v.contains(u';') && !v.contains(u'{') && !v.contains(u'}') && !v.contains(u'=') &&
                        v.trimmed() == v;
@@ -135,6 +171,9 @@ QString freeTdsConnectionString(const ServerLogin& l) {
     if (!l.database.isEmpty()) items << QStringLiteral("Database=") + odbcValue(l.database);
     items << QStringLiteral("UID=") + odbcValue(l.user) << QStringLiteral("PWD=") + odbcValue(l.password);
     items << QStringLiteral("TDS_Version=7.4") << QStringLiteral("ClientCharset=UTF-8");
+    // The connection's own default: a commit or a rollback has no statement
+    // to carry a timeout, and would wait for ever.
+    if (l.queryTimeout > 0) items << QStringLiteral("Timeout=%1").arg(l.queryTimeout);
     return items.join(u';');
 }
 

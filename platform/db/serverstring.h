@@ -16,6 +16,7 @@ struct ServerLogin {
     QString user;
     QString password;
     int loginTimeout = 15;  // seconds
+    int queryTimeout = 0;   // seconds a statement, a commit or a rollback waits; 0: the driver's own
 };
 
 // Reads the string's items (any letter case and order, values optionally in
@@ -34,6 +35,13 @@ QString unquotedValue(const QString& written);
 // A value as an item holds it: in double quotes when it would otherwise end
 // the item, lose its blanks or read as quoted.
 QString quotedValue(const QString& value);
+
+// The text with the value of every password item ("...Password...=" or
+// "Pwd=", any letter case, values quoted or braced) put as "***".
+QString maskPasswordItems(const QString& text);
+// The same, and the password itself wherever it stands whole: never a part
+// of a longer word, so a short password garbles no other text.
+QString maskPassword(const QString& text, const QString& password);
 
 // The ODBC string for FreeTDS: TDS 7.4 and UTF-8 on the wire.
 QString freeTdsConnectionString(const ServerLogin& login);

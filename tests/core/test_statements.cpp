@@ -1,11 +1,11 @@
 // The statements whose text differs by dialect: the SQL Server forms by their
 // exact text, the file forms run for real.
+#include "core/program.h"
+#include "core/settings.h"
 #include "core/statements.h"
 #include "fixtures/program_folder.h"
 #include "platform/db/recordset.h"
 
-#include <QDateTime>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace core;
@@ -21,41 +21,33 @@ TEST(Statements, TheConnectionsDialectChoosesTheForm) {
               "CREATE TABLE keyboard (Keyboard_number int CONSTRAINT Keyboard_number primary key identity(1,1), "
               "Keycode int, Barcode nvarchar(13), KeyDescribe nvarchar(5))");
     EXPECT_EQ(Statement(server, statements::ServerNow), "select getdate() as my_date");
-    EXPECT_EQ(Statement(server, statements::ClearNaklReport), "delete from nakl_report");
-    EXPECT_EQ(Statement(server, statements::ClearNaklArh), "delete from nakl_arh");
-    EXPECT_EQ(Statement(server, statements::ClearListArh), "delete from list_arh");
-    EXPECT_EQ(Statement(server, statements::DocumentMoment),
-              "dateadd(second, datediff(second, dateadd(day, datediff(day, 0, nakl_time), 0), nakl_time), date_utv)");
+    EXPECT_EQ(Statement(server, statements::UpdateFirstSettingsRow), "update settings set %1");
     EXPECT_EQ(Statement(file, statements::CreateKeyboard), QString::fromUtf8(statements::CreateKeyboard.file));
 }
 
-TEST(Statements, TheFileFormsRunOnTheWorkingDatabase) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("ShopTmp.mdb");
-    testsupport::createSqliteFile(path, "CREATE TABLE nakl_arh (nakl_number INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                        "date_utv DATE, nakl_time TIME);"
-                                        "CREATE TABLE list_arh (list_number INTEGER PRIMARY KEY AUTOINCREMENT);"
-                                        "CREATE TABLE nakl_report (point1_number INTEGER, date_utv DATETIME);"
-                                        "INSERT INTO nakl_arh (date_utv, nakl_time) VALUES ('2026-12-19', '23:05:09'),"
-                                        "  ('2026-12-20', '00:00:01');"
-                                        "INSERT INTO list_arh DEFAULT VALUES; INSERT INTO nakl_report VALUES (1, NULL);");
-    Connection c;
-    c.open(testsupport::fileConnectionString(path));
+// A settings table of two rows: only the first one changes, by any writer.
+TEST(Statements, TheFirstSettingsRowChangesAlone) {
+    testsupport::ProgramFolder folder;
+    folder.createDatabase("ShopTmp.mdb", "CREATE TABLE settings (next_doc_number INTEGER, smen_begin BIT, name_my_firm TEXT(50));"
+                                         "INSERT INTO settings VALUES (4, 1, 'a'), (4, 1, 'a');");
+    folder.openLocal();
+    Connection& c = LocalConnection();
+    StoreSettings(c, {{"next_doc_number", 5}, {"smen_begin", false}});
+    EXPECT_EQ(SetNextDocNumber(41), 41);
+    c.execute(Statement(c, statements::UpdateFirstSettingsRow).arg("next_doc_number=next_doc_number+1"));
     platform::db::Recordset rs;
-    rs.open("select " + Statement(c, statements::DocumentMoment) + " as moment from nakl_arh order by " +
-                Statement(c, statements::DocumentMoment) + " desc",
-            c);
-    EXPECT_EQ(rs.value("moment").toDateTime(), QDateTime(QDate(2026, 12, 20), QTime(0, 0, 1)));
+    rs.open("select * from settings", c);
+    rs.setValue("name_my_firm", QStringLiteral("Магазин"));
+    SaveSettingsRow(rs, c);
+    EXPECT_EQ(rs.value("name_my_firm").toString(), "Магазин");  // the snapshot keeps what was stored
+    rs.requery();
+    EXPECT_EQ(rs.value("next_doc_number").toInt(), 42);
+    EXPECT_EQ(rs.value("smen_begin").toInt(), 0);
+    EXPECT_EQ(rs.value("name_my_firm").toString(), "Магазин");
     rs.moveNext();
-    EXPECT_EQ(rs.value("moment").toDateTime(), QDateTime(QDate(2026, 12, 19), QTime(23, 5, 9)));
-    c.execute(Statement(c, statements::ClearNaklReport));
-    c.execute(Statement(c, statements::ClearNaklArh));
-    c.execute(Statement(c, statements::ClearListArh));
-    for (const char* t : {"nakl_report", "nakl_arh", "list_arh"}) {
-        platform::db::Recordset n;
-        n.open(QStringLiteral("select count(*) as n from ") + t, c);
-        EXPECT_EQ(n.value("n").toInt(), 0) << t;
-    }
+    EXPECT_EQ(rs.value("next_doc_number").toInt(), 4);
+    EXPECT_EQ(rs.value("smen_begin").toInt(), 1);
+    EXPECT_EQ(rs.value("name_my_firm").toString(), "a");
 }
 
 }  // namespace

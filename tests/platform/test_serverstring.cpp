@@ -83,4 +83,28 @@ TEST(ServerString, IntegratedSecurityAndAStringWithoutServerAreRefused) {
     }
 }
 
+// A driver's message hides the password where it stands whole, and only there.
+TEST(ServerString, DriverMessagesHideShortPasswordsOnlyInTheirOwnPlace) {
+    struct {
+        const char* password;
+        const char* text;
+        const char* want;
+    } cases[] = {
+        {"p", "[FreeTDS][SQL Server]Unable to connect: Adaptive Server is unavailable or does not exist",
+         "[FreeTDS][SQL Server]Unable to connect: Adaptive Server is unavailable or does not exist"},
+        {"p", "Driver={FreeTDS};Server=srv;UID=kassa;PWD=p;TDS_Version=7.4",
+         "Driver={FreeTDS};Server=srv;UID=kassa;PWD=***;TDS_Version=7.4"},
+        {"a", "Login failed for user 'kassa' with password 'a'. Adaptive Server is unavailable",
+         "Login failed for user 'kassa' with password '***'. Adaptive Server is unavailable"},
+        {"ver", "Adaptive Server connection failed (server ver), Password=ver;",
+         "Adaptive Server connection failed (server ***), Password=***;"},
+        {"Pw;secret", "bad login Pw;secret.", "bad login ***."},
+        {"-1-", "x-1-y", "x***y"},  // a password without letters at its edges is whole anywhere
+        {"", "Password=;PWD=", "Password=;PWD="},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(maskPassword(QString::fromUtf8(c.text), QString::fromUtf8(c.password)), QString::fromUtf8(c.want))
+            << c.password << " in " << c.text;
+}
+
 }  // namespace

@@ -1,20 +1,37 @@
-// The statements both dialects share, run for real through the server path
-// (Qt's ODBC driver, unixODBC) against a PostgreSQL server the suite starts
-// itself; the only stand-ins in its back office are getdate() and ntext.
+// The program's statements run for real through the server path (Qt's ODBC
+// driver, unixODBC) against a PostgreSQL server the suite starts itself: the
+// back office's look-ups, and the working database's writes (the posting,
+// the cash movements, the Z report, the settings, the points served). The
+// only stand-ins are getdate(), ntext and a whole number assigned to a
+// yes/no column, as SQL Server's bit takes it. Every statement the link is
+// given is checked for SQLite's own forms, which an SQL Server refuses.
+#include "cashdesk/cashdesks.h"
+#include "cashdesk/sales.h"
+#include "cashdesk/shiftreports.h"
+#include "cashier/posting.h"
+#include "config/pointsserved.h"
+#include "config/settingseditor.h"
+#include "core/frontstate.h"
 #include "core/lookups.h"
 #include "core/openrecordset.h"
 #include "core/program.h"
 #include "core/upgrade.h"
+#include "core/settings.h"
 #include "core/users.h"
 #include "fixtures/program_folder.h"
 #include "platform/db/odbc.h"
 #include "platform/db/reader.h"
 #include "platform/db/transaction.h"
+#include "platform/fiscal/emulator.h"
+#include "platform/report/report.h"
+#include "platform/text/numfmt.h"
 #include "postgres_server.h"
 #include "support/scripted_dialogs.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace testsupport;
@@ -61,7 +78,86 @@ INSERT INTO reestr VALUES (1, 1, 1, 12, 32.5), (2, 2, 1, -3, 33.75), (3, 1, 2, 1
 INSERT INTO user_rights VALUES (1, 1, 1, 1, 1, 1, 1, 1), (1, 2, 1, 1, 1, 1, 1, 1), (2, 1, 1, 1, 1, 0, 1, 1)
 )";
 
+// The working database as a server holds it; its one settings row has no key.
+const char* const kWorking = R"(
+UPDATE pg_cast SET castcontext = 'a' WHERE castsource = 'integer'::regtype AND casttarget = 'boolean'::regtype;
+CREATE TABLE settings (program_type boolean, path_to_database text, point2_number integer, articl_number integer,
+    path_to_output varchar(255), path_to_fiscal_printer varchar(255), name_my_firm varchar(255),
+    my_address varchar(255), print_slips boolean, slip_width integer, margin_left integer, fp_enable boolean,
+    fp_type integer, fp_com integer, allow_delete boolean, allow_minus boolean, conf_delete boolean,
+    next_doc_number integer, smen_begin boolean);
+CREATE TABLE point_access (point_number integer PRIMARY KEY, fiscal_print boolean, rest_kassa double precision,
+    rest_kassa_fiscal double precision, cashier integer);
+CREATE TABLE nakl (nakl_number serial PRIMARY KEY, point1_number integer, point2_number integer, date_utv date,
+    date_nakl date, articl_number integer, user_number integer, sum_rozn double precision,
+    fiscal_document boolean DEFAULT false);
+CREATE TABLE list (list_number serial PRIMARY KEY, tovar_bar_code varchar(50), tovar_name varchar(255),
+    izmer_name varchar(50), kol double precision, cena_rozn double precision, reestr_number integer,
+    tovar_code_number integer, point_number integer);
+CREATE TABLE nakl_arh (nakl_number serial PRIMARY KEY, nakl_number_master integer, point1_number integer,
+    point2_number integer, date_utv date, date_nakl date, nakl_time time, osn varchar(255), articl_number integer,
+    sum_rozn double precision, user_number integer, fiscal_document boolean, nakl_type smallint,
+    discount_percent double precision);
+CREATE TABLE list_arh (list_number serial PRIMARY KEY, nakl_number integer, tovar_bar_code varchar(50),
+    tovar_name varchar(255), izmer_name varchar(50), kol double precision, cena_rozn double precision,
+    reestr_number integer, tovar_code_number integer, point_number integer);
+CREATE TABLE nakl_report (point1_number integer, fiscal_document boolean, nakl_type smallint, articl_number integer,
+    user_number integer, date_utv timestamp, sum_rozn double precision);
+CREATE TABLE z_arh (point1_number integer, fiscal_document boolean, nakl_type smallint, date_utv date,
+    sum_rozn double precision, user_number integer);
+CREATE VIEW zQuery AS SELECT g.point1_number, g.fiscal_document, g.nakl_type, g.user_number,
+    f.date_utv AS "First-date_utv", g.total AS "Sum-sum_rozn"
+    FROM (SELECT point1_number, fiscal_document, nakl_type, user_number, min(nakl_number) AS first_number,
+          sum(sum_rozn) AS total FROM nakl_arh GROUP BY point1_number, fiscal_document, nakl_type, user_number) g
+    JOIN nakl_arh f ON f.nakl_number = g.first_number
+    ORDER BY g.point1_number, g.fiscal_document DESC, g.nakl_type, g.user_number;
+CREATE VIEW ShopSlip_Query AS SELECT list.tovar_name, list.kol, list.cena_rozn AS c_rozn, nakl.nakl_number,
+    nakl.user_number FROM list CROSS JOIN nakl
+)";
+
+// Each test starts from the shipped rows: the shift open, nothing posted.
+const char* const kWorkingRows = R"(
+DELETE FROM settings; DELETE FROM point_access; DELETE FROM nakl; DELETE FROM list; DELETE FROM nakl_arh;
+DELETE FROM list_arh; DELETE FROM nakl_report; DELETE FROM z_arh;
+INSERT INTO settings VALUES (false, 'Data Source=db_gate.mdb', 10, 1, '', '',
+    'Магазин «Колосок»', 'г. Киев', false, 2, 0, true, 1, 3, true, true, false, 40, true);
+INSERT INTO point_access VALUES (1, true, 0, 0, 0), (2, false, 0, 0, 0);
+INSERT INTO nakl (point1_number, point2_number, date_utv, date_nakl, articl_number, user_number, sum_rozn)
+    VALUES (0, 10, '2024-03-15', '2024-03-15', 1, 1, 0)
+)";
+
 const QString kPassword = QStringLiteral("Pg;secret\"1");
+
+// SQLite's own forms in a statement (texts in quotes aside), or empty.
+QString sqliteForm(const QString& sql) {
+    static const QRegularExpression literal(QStringLiteral("'(?:[^']|'')*'"));
+    static const QRegularExpression forms(
+        QStringLiteral("\\blimit\\b|\\browid\\b|\\bifnull\\s*\\(|\\bpragma\\b|\\|\\||\\bbegin\\s+immediate\\b|"
+                       "\\bcollate\\b|\\bunocase\\b|\\b(?:datetime|date|time|julianday|strftime)\\s*\\("),
+        QRegularExpression::CaseInsensitiveOption);
+    return forms.match(QString(sql).remove(literal)).captured(0);
+}
+
+// What the guard found during the running test.
+QStringList& sqliteForms() {
+    static QStringList found;
+    return found;
+}
+
+TEST(ServerGuard, FindsSQLitesOwnForms) {
+    const char* found[] = {
+        "select * from t limit 1", "update settings set a=1 where rowid=(select rowid from settings)",
+        "select IFNULL(a, 0) from t", "PRAGMA journal_mode", "select a || b from t", "BEGIN IMMEDIATE",
+        "select * from t where a = ? collate unocase", "select datetime('now','localtime')",
+        "select date(date_utv) from t", "select strftime('%Y', d) from t",
+    };
+    for (const char* sql : found) EXPECT_FALSE(sqliteForm(sql).isEmpty()) << sql;
+    const char* clean[] = {
+        "select top 1 * from t", "select coalesce(a, 0) as date_utv, nakl_time from t where osn='a || b limit 1'",
+        "update settings set next_doc_number=coalesce(next_doc_number,0)+1", "select getdate() as my_date",
+    };
+    for (const char* sql : clean) EXPECT_EQ(sqliteForm(sql), "") << sql;
+}
 
 class ServerDb : public ::testing::Test {
 protected:
@@ -81,11 +177,16 @@ protected:
                     .arg(l.port)
                     .arg(l.database, l.user, platform::db::odbcValue(l.password));
             },
-            true, true, 1});
+            true, true, 1, [](const QString& sql) {
+                if (const QString form = sqliteForm(sql); !form.isEmpty()) sqliteForms() << form + " in: " + sql;
+            }});
         Connection c;
         c.open(connectionString());
-        for (const QString& s : QString::fromUtf8(kBackOffice).split(u';', Qt::SkipEmptyParts))
-            if (!s.trimmed().isEmpty()) c.execute(s);
+        runScript(c, kBackOffice);
+        c.execute("create database shop");
+        Connection w;
+        w.open(connectionString("shop"));
+        runScript(w, kWorking);
         // Users with Cyrillic names and passwords, bound as parameters.
         const QVariantList users[] = {
             {1, "фылк", "ver2" + core::MD5Hash("фылк"), 1, 1, 1},
@@ -100,15 +201,40 @@ protected:
         delete server;
         server = nullptr;
     }
-    static QString connectionString() {
+    static void runScript(Connection& c, const char* script) {
+        for (const QString& s : QString::fromUtf8(script).split(u';', Qt::SkipEmptyParts))
+            if (!s.trimmed().isEmpty()) c.execute(s);
+    }
+    static QString connectionString(const QString& database = QStringLiteral("postgres")) {
         // The socket folder stands where a host name would; the port is the socket's.
         return QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=False;User ID=tester;Password=\"%1\";"
-                              "Initial Catalog=postgres;Data Source=%2,5432;Connect Timeout=5")
-            .arg(QString(kPassword).replace("\"", "\"\""), server->socketFolder());
+                              "Initial Catalog=%3;Data Source=%2,5432;Connect Timeout=5")
+            .arg(QString(kPassword).replace("\"", "\"\""), server->socketFolder(), database);
     }
     void SetUp() override {
         if (!skip.isEmpty()) GTEST_SKIP() << skip.toStdString();
+        sqliteForms().clear();
         MainConnection().open(connectionString());
+    }
+    void TearDown() override {
+        EXPECT_TRUE(sqliteForms().isEmpty()) << "SQLite's own forms sent to the server:\n"
+                                             << sqliteForms().join(u'\n').toStdString();
+    }
+    // The working database on the server, as shipped.
+    void openWorking() {
+        core::LocalConnection().open(connectionString("shop"));
+        runScript(core::LocalConnection(), kWorkingRows);
+    }
+    QStringList rows(const QString& sql) {
+        Recordset rs = core::OpenStatic(sql, core::LocalConnection());
+        QStringList out;
+        for (; !rs.eof(); rs.moveNext()) {
+            QStringList fields;
+            for (int i = 0; i < rs.fieldCount(); ++i)
+                fields << (rs.value(i).isNull() ? QStringLiteral("NULL") : rs.value(i).toString());
+            out << fields.join(u'|');
+        }
+        return out;
     }
 
     static PostgresServer* server;
@@ -338,6 +464,110 @@ TEST_F(ServerDb, ALostConnectionAsksAndReconnects) {
     ASSERT_TRUE(rs.isOpen());
     EXPECT_EQ(rs.value("name_point").toString(), "Торговый зал");
     EXPECT_EQ(dialogs.shown.size(), 1);
+}
+
+const Message kFiscalQuestion{"Утвердить чек как фискальный?", "Brovenal", Buttons::YesNo, Icon::Question};
+const Message kZQuestion{"Будут удалены все кассовые проводки. Продолжить?", "Brovenal", Buttons::YesNo,
+                         Icon::Question};
+
+TEST_F(ServerDb, AFiscalPostingIsBookedInAServerWorkingDatabase) {
+    openWorking();
+    ClockScope clock{QDateTime(QDate(2024, 3, 15), QTime(14, 5, 9))};
+    platform::context().separators = platform::text::Separators{u',', QChar(), u'.'};
+    QDir().mkpath(folder.path("grr"));
+    core::LocalConnection().execute("update settings set path_to_output=?", {folder.path("grr")});
+    core::LocalConnection().execute(
+        "insert into list (tovar_bar_code, tovar_name, izmer_name, kol, cena_rozn, reestr_number, tovar_code_number, "
+        "point_number) values ('4820000000019', 'Молоко «Селянське» 2,5%', 'шт', 2, 32.5, 1, 1, 1), "
+        "('2500002000000', 'Сыр твёрдый', 'кг', 1.25, 310.5, 3, 2, 2)");
+    core::form1State().UserNumber = 1;
+    std::unique_ptr<platform::fiscal::FiscalPrinterDriver> printer =
+        std::make_unique<platform::fiscal::FiscalEmulator>(folder.path());
+    QString answer;
+    printer->FpOpenPort(3);
+    printer->FpSetup("1", "0");
+    printer->FpCommand("SmenBegin", 0, "0", answer);
+    cashier::CheckPosting posting(
+        core::LocalConnection(), printer,
+        [this] { return std::make_unique<platform::fiscal::FiscalEmulator>(folder.path()); }, clock.clock());
+    posting.window.approvePayment = [](const QString&) { return true; };
+    posting.window.serverTime = [&clock] { return clock.clock().now(); };
+    dialogs.expect(kFiscalQuestion, Answer::Yes);
+    posting.btnApproveFiscal_Click();
+
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(rows("select point1_number, sum_rozn, user_number, fiscal_document, nakl_type, osn from nakl_arh "
+                   "order by nakl_number"),
+              QStringList({"1|65|1|true|0| ", "2|388.125|1|false|0| "}));
+    EXPECT_EQ(rows("select nakl_number, tovar_name, kol from list_arh order by list_number").size(), 2);
+    EXPECT_EQ(rows("select point_number, rest_kassa, rest_kassa_fiscal, cashier from point_access "
+                   "order by point_number"),
+              QStringList({"1|0|65|1", "2|388.125|0|1"}));
+    EXPECT_EQ(core::GetNextDocNumber(), 41);
+    EXPECT_EQ(rows("select count(*) from list"), QStringList{"0"});
+    EXPECT_EQ(rows("select count(*) from nakl"), QStringList{"1"});
+    EXPECT_EQ(QDir(folder.path("grr")).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(platform::fiscal::completedReceipts(folder.path("fiscal_tape.txt")).size(), 1);
+
+    // The shift's checks read it back: one check, its two lines.
+    Recordset checks = cashdesk::OpenSalesData();
+    ASSERT_EQ(checks.recordCount(), 1);
+    EXPECT_DOUBLE_EQ(checks.value("Sum-sum_rozn").toDouble(), 65 + 388.125);
+    EXPECT_EQ(cashdesk::OpenTovarData(checks.value("nakl_number_master")).recordCount(), 2);
+}
+
+TEST_F(ServerDb, CashMovementsAndTheZReportOnAServerWorkingDatabase) {
+    openWorking();
+    ClockScope clock{QDateTime(QDate(2024, 3, 15), QTime(18, 0, 5))};
+    std::vector<platform::report::Document> printed;
+    platform::report::setPrintSink([&printed](const platform::report::Document& d) { printed.push_back(d); });
+    Connection& local = core::LocalConnection();
+    using cashdesk::Booking;
+    EXPECT_EQ(cashdesk::BookCashMovement(local, 50, true, 1, cashdesk::CashIn, 1), Booking::Booked);
+    EXPECT_EQ(cashdesk::BookCashMovement(local, 60, true, 1, cashdesk::CashOut, 1), Booking::Insufficient);
+    EXPECT_EQ(cashdesk::BookCashMovement(local, 50, true, 1, cashdesk::CashOut, 1), Booking::Booked);
+    EXPECT_EQ(rows("select point1_number, osn, sum_rozn, fiscal_document, nakl_type from nakl_arh "
+                   "order by nakl_number"),
+              QStringList({"1|Внос средств|50|true|1", "1|Вынос средств|50|true|2"}));
+
+    dialogs.expect(kZQuestion, Answer::Yes);
+    ASSERT_TRUE(cashdesk::ShiftReports::Command2_Click());
+    platform::report::setPrintSink(nullptr);
+    EXPECT_EQ(printed.size(), 1u);
+    EXPECT_EQ(rows("select point1_number, fiscal_document, nakl_type, sum_rozn, user_number from z_arh "
+                   "order by nakl_type"),
+              QStringList({"1|true|1|50|1", "1|true|2|50|1"}));
+    EXPECT_EQ(rows("select count(*) from nakl_arh"), QStringList{"0"});
+    EXPECT_EQ(rows("select smen_begin from settings"), QStringList{"false"});
+    EXPECT_TRUE(dialogs.done());
+}
+
+TEST_F(ServerDb, TheSettingsAndThePointsServedAreSavedToAServerWorkingDatabase) {
+    openWorking();
+    EXPECT_EQ(core::SetNextDocNumber(41), 41);
+    EXPECT_EQ(core::GetNextDocNumber(), 41);
+
+    config::SettingsEditor editor;
+    config::SettingsForm f = editor.RestoreSettings();
+    f.TextShopName = QStringLiteral("Магазин «Нива»");
+    f.path_grr = folder.path();
+    f.CheckSlip = 1;
+    EXPECT_EQ(editor.Save(f), config::SaveOutcome::Close);
+    EXPECT_EQ(core::name_my_firm(), "Магазин «Нива»");
+    EXPECT_TRUE(core::print_slips());
+    EXPECT_EQ(core::GetNextDocNumber(), 41);  // a column the window did not change stays
+
+    EXPECT_TRUE(config::AddPoint(config::PointChoice{10, true}));
+    config::SetPointFiscal(10, false);
+    EXPECT_EQ(rows("select fiscal_print from point_access where point_number=10"), QStringList{"false"});
+    core::LocalConnection().execute("update point_access set rest_kassa=NULL, rest_kassa_fiscal=2.5 where point_number=2");
+    EXPECT_DOUBLE_EQ(config::PointBalance(2), 2.5);
+    dialogs.expect(Message{"Действительно удалить доступ к торговой точке \"Покупатель Иванов\"?",
+                           "Удаление доступа к ТТ", Buttons::YesNo, Icon::Exclamation},
+                   Answer::Yes);
+    EXPECT_TRUE(config::DeletePoint(10));
+    EXPECT_EQ(rows("select point_number from point_access order by point_number"), QStringList({"1", "2"}));
+    EXPECT_TRUE(dialogs.done());
 }
 
 }  // namespace
