@@ -26,6 +26,7 @@
 #include "platform/report/report.h"
 #include "platform/text/numfmt.h"
 #include "postgres_server.h"
+#include "sqlite_forms.h"
 #include "support/scripted_dialogs.h"
 
 #include <QDateTime>
@@ -128,22 +129,6 @@ INSERT INTO nakl (point1_number, point2_number, date_utv, date_nakl, articl_numb
 
 const QString kPassword = QStringLiteral("Pg;secret\"1");
 
-// SQLite's own forms in a statement (texts in quotes aside), or empty.
-QString sqliteForm(const QString& sql) {
-    static const QRegularExpression literal(QStringLiteral("'(?:[^']|'')*'"));
-    static const QRegularExpression forms(
-        QStringLiteral("\\blimit\\b|\\browid\\b|\\bifnull\\s*\\(|\\bpragma\\b|\\|\\||\\bbegin\\s+immediate\\b|"
-                       "\\bcollate\\b|\\bunocase\\b|\\b(?:datetime|date|time|julianday|strftime)\\s*\\("),
-        QRegularExpression::CaseInsensitiveOption);
-    return forms.match(QString(sql).remove(literal)).captured(0);
-}
-
-// What the guard found during the running test.
-QStringList& sqliteForms() {
-    static QStringList found;
-    return found;
-}
-
 TEST(ServerGuard, FindsSQLitesOwnForms) {
     const char* found[] = {
         "select * from t limit 1", "update settings set a=1 where rowid=(select rowid from settings)",
@@ -177,9 +162,7 @@ protected:
                     .arg(l.port)
                     .arg(l.database, l.user, platform::db::odbcValue(l.password));
             },
-            true, true, 1, [](const QString& sql) {
-                if (const QString form = sqliteForm(sql); !form.isEmpty()) sqliteForms() << form + " in: " + sql;
-            }});
+            true, true, 1, {}, guardStatement});
         Connection c;
         c.open(connectionString());
         runScript(c, kBackOffice);
@@ -216,10 +199,7 @@ protected:
         sqliteForms().clear();
         MainConnection().open(connectionString());
     }
-    void TearDown() override {
-        EXPECT_TRUE(sqliteForms().isEmpty()) << "SQLite's own forms sent to the server:\n"
-                                             << sqliteForms().join(u'\n').toStdString();
-    }
+    void TearDown() override { expectNoSqliteForms(); }
     // The working database on the server, as shipped.
     void openWorking() {
         core::LocalConnection().open(connectionString("shop"));

@@ -11,6 +11,7 @@
 #include "fixtures/program_folder.h"
 #include "platform/db/odbc.h"
 #include "postgres_server.h"
+#include "sqlite_forms.h"
 #include "support/scripted_dialogs.h"
 
 #include <QRegularExpression>
@@ -73,6 +74,7 @@ protected:
                     .arg(l.database, l.user);
             },
             true, true, 5};
+        driver.onStatement = guardStatement;
         driver.rewrite = [](const QString& sql) {
             static const QRegularExpression top(QStringLiteral("^\\s*select\\s+top\\s+(\\d+)\\s+(.*)$"),
                                                 QRegularExpression::CaseInsensitiveOption |
@@ -101,9 +103,11 @@ protected:
     }
     static QString connectionString() { return server->connectionString(QStringLiteral("lookups-pw")); }
     void SetUp() override {
-        if (skip.isEmpty()) return MainConnection().open(connectionString());
-        GTEST_SKIP() << skip.toStdString();
+        if (!skip.isEmpty()) GTEST_SKIP() << skip.toStdString();
+        sqliteForms().clear();
+        MainConnection().open(connectionString());
     }
+    void TearDown() override { expectNoSqliteForms(); }
     static void use(const Collation& k) { MainConnection().execute(QString("set search_path to ") + k.schema); }
     // The check on the back office of each collation that has LIKE.
     static void onEachCollationWithLike(const std::function<void()>& check) {
@@ -230,6 +234,7 @@ TEST_F(ServerLookups, TheLookUpIsAnIndexSearch) {
     Recordset plan = core::OpenForward("explain " + sql, MainConnection(), params);
     QString text;
     for (; plan.isOpen() && !plan.eof(); plan.moveNext()) text += plan.value("QUERY PLAN").toString() + '\n';
+    sqliteForms().removeIf([](const QString& f) { return f.contains("in: explain "); });  // the test's own, in PostgreSQL's spelling
     EXPECT_TRUE(text.contains("Index Scan using tovar_code_bar_code") || text.contains("Bitmap Index Scan on tovar_code_bar_code"))
         << sql.toStdString() << "\n" << text.toStdString();
     static const QRegularExpression cond(QStringLiteral("Index Cond: .*>= '482000000009'.*< '48200000001'"));
