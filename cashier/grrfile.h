@@ -60,6 +60,8 @@ GrrWriter BeginGrrFile(const Recordset& header, const Recordset& point);
 // The same for a caller that has read the folder (PathToOutput) and the
 // point's sum (ListSum) already, in its own transaction.
 GrrWriter BeginGrrFile(const Recordset& header, const Recordset& point, const QString& folder, double pointSum);
+// The folder and base name BeginGrrFile gives the point's file.
+QString GrrBaseName(const Recordset& header, const Recordset& point, const QString& folder);
 // line: the current row of the point's `list` lines; appends its record.
 void WriteGrrLine(GrrWriter& writer, const Recordset& line);
 // Closes the complete file and keeps it under ".tmp", for a posting that

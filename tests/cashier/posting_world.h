@@ -46,6 +46,7 @@ public:
     qint16 FpConnected() override { return arm(), emu.FpConnected(); }
     void FpClose() override { arm(), emu.FpClose(); }
     void FpCancelReceipt() override { arm(), emu.FpCancelReceipt(); }
+    ReceiptStatus FpReceiptStatus() override { return arm(), emu.FpReceiptStatus(); }
 
 private:
     void arm() {
@@ -156,8 +157,8 @@ public:
     QStringList journal() const {
         return QFileInfo::exists(journalPath()) ? platform::text::readLines(journalPath()) : QStringList();
     }
-    // Notes left for a later posting.
-    bool pendingFile() const { return QFileInfo(folder.path(cashier::CheckPosting::pendingFileName())).size() > 0; }
+    // A posting record left for a later start.
+    bool pendingFile() const { return QFileInfo::exists(folder.path("posting_record.txt")); }
 
     // Everything a posting books or hands on, to compare runs.
     struct State {

@@ -76,7 +76,7 @@ protected:
             return std::make_unique<platform::fiscal::FiscalEmulator>(folder->path());
         };
         w.printCopyChkEnabled = [this](bool on) { calls << QString("printCopyChk %1").arg(on); };
-        w.resumePending = [this] { calls << "resumePending"; };
+        w.resumePending = [this] { calls << "resumePending"; return true; };
         w.createNewGIN = [this] {
             calls << "createNewGIN";
             folder->exec("ShopTmp.mdb", "delete from nakl");

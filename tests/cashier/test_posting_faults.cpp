@@ -120,8 +120,8 @@ TEST_F(PostingFaults, EveryFileOperation) {
 
 TEST_F(PostingFaults, EveryPrinterCommand) {
     const int n = sweep([this]() -> platform::FaultSeam& { return w->device->seam; });
-    EXPECT_EQ(n, 6);  // FpConnected, BegChk, two sales, the payment, EndChk
-    EXPECT_EQ(unbooked, 6);
+    EXPECT_EQ(n, 7);  // FpConnected, the receipt count, BegChk, two sales, the payment, EndChk
+    EXPECT_EQ(unbooked, 7);
 }
 
 TEST_F(PostingFaults, EveryPrinterCommandOfTwoFiscalPoints) {
