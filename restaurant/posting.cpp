@@ -4,6 +4,7 @@
 #include "cashier/grrfile.h"
 #include "cashier/slips.h"
 #include "core/errortrap.h"
+#include "core/frontstate.h"
 #include "core/lookups.h"
 #include "core/openrecordset.h"
 #include "core/program.h"
@@ -16,6 +17,8 @@
 #include "platform/ui/dialogs.h"
 #include "restaurant/inchk.h"
 #include "restaurant/order.h"
+#include "sale/postingrecord.h"
+#include "sale/resume.h"
 
 #include <QDir>
 #include <optional>
@@ -39,6 +42,7 @@ struct PostingSettings {
     bool printSlips = false;
     int slipWidth = 0;
     QString fiscalFolder = QString(QDir::separator());
+    bool fiscalFolderSet = false;
 };
 
 PostingSettings readSettings() {
@@ -50,6 +54,7 @@ PostingSettings readSettings() {
     s.printSlips = NullToDefault(rs.value(QStringLiteral("print_slips")), false).toBool();
     s.slipWidth = NullToDefault(rs.value(QStringLiteral("slip_width")), 0).toInt();
     QString folder = NullToDefault(rs.value(QStringLiteral("path_to_fiscal_printer")), QString()).toString();
+    s.fiscalFolderSet = !folder.trimmed().isEmpty();
     if (!folder.endsWith(QDir::separator())) folder += QDir::separator();
     s.fiscalFolder = folder;
     return s;
@@ -61,17 +66,6 @@ struct PointLines {
     QVariant fiscalMark;
 };
 
-// A shift document stands: the posting that staged its receipt committed.
-bool isCommitted(qint64 naklNumber) {
-    try {
-        Recordset rs = core::OpenStatic(QStringLiteral("select nakl_number from nakl_arh where nakl_number=?"),
-                                        core::LocalConnection(), {naklNumber});
-        return !rs.eof();
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 void showHandOver(const InChkQueue::Outcome& out) {
     if (out.failure) msgBox(*out.failure);
 }
@@ -79,10 +73,13 @@ void showHandOver(const InChkQueue::Outcome& out) {
 }  // namespace
 
 bool PostCheck(Restouran& order) {
+    sale::PostingScope running;
     auto& local = core::LocalConnection();
     const double totalBefore = order.OrderTotal;
     std::vector<cashier::GrrWriter> files;
     std::vector<QString> staged;
+    sale::PostingRecord record;
+    bool recorded = false;
     std::optional<platform::report::Document> slip;
     QString slipError;
     PostingSettings settings;
@@ -103,12 +100,31 @@ bool PostCheck(Restouran& order) {
         // A fiscal receipt with nowhere to go is refused before anything is booked.
         for (const PointLines& p : work)
             if (isFiscal(p.fiscalMark) && !core::FolderSettingExists(settings.fiscalFolder)) {
-                msgBox(QStringLiteral("Папка фискальной программы не задана или не существует: ") +
-                       settings.fiscalFolder + QStringLiteral("\nФискальный чек не проведён."));
+                msgBox((settings.fiscalFolderSet
+                            ? QStringLiteral("Папка фискальной программы не существует: ") + settings.fiscalFolder
+                            : QStringLiteral("Папка фискальной программы не задана в настройках рабочего места "
+                                             "(path_to_fiscal_printer).")) +
+                       QStringLiteral("\nФискальный чек не проведён."));
                 return false;
             }
 
+        // The record names every file before the first is written.
         InChkQueue queue(core::programFolder());
+        record.id = sale::NewPostingId();
+        record.front = QStringLiteral("restaurant");
+        record.check = NullToDefault(header.value(QStringLiteral("nakl_number")), 0).toLongLong();
+        record.fiscal = isFiscal(header.value(QStringLiteral("fiscal_document")));
+        record.cashier = core::form1State().UserNumber;
+        const QString outputFolder = core::PathToOutput();
+        for (const PointLines& p : work) {
+            const int number = NullToDefault(p.point.value(QStringLiteral("point_number")), 0).toInt();
+            record.files << cashier::GrrBaseName(header, p.point, outputFolder);
+            if (isFiscal(p.fiscalMark)) record.handovers << queue.stagedPath(record.id, number);
+        }
+        if (!work.empty()) {
+            sale::WriteRecord(record);
+            recorded = true;
+        }
         platform::db::Transaction tx(local);
         Recordset docs = core::OpenStatic(QStringLiteral("select * from nakl_arh where nakl_number=0"), local);
         int counter = settings.nextDocNumber;
@@ -150,10 +166,10 @@ bool PostCheck(Restouran& order) {
                 ++counter;
                 if (settings.hasRow)
                     local.execute(QStringLiteral("update settings set next_doc_number=?"), {counter});
-                staged.push_back(queue.stage(
-                    InChkLines(NullToDefault(header.value(QStringLiteral("user_number")), 0).toInt(), counter, items,
-                               sum, platform::ui::clock().now()),
-                    docs.value(QStringLiteral("nakl_number")).toLongLong()));
+                staged.push_back(queue.stagedPath(record.id, number));
+                InChkQueue::stage(staged.back(),
+                                  InChkLines(NullToDefault(header.value(QStringLiteral("user_number")), 0).toInt(),
+                                             counter, items, sum, platform::ui::clock().now()));
             }
 
             const QString desk = fiscal ? QStringLiteral("rest_kassa_fiscal") : QStringLiteral("rest_kassa");
@@ -176,18 +192,28 @@ bool PostCheck(Restouran& order) {
         tx.commit();
     } catch (const std::exception& e) {
         for (cashier::GrrWriter& w : files) cashier::AbandonGrrFile(w);
-        for (const QString& s : staged) InChkQueue::discard(s);
+        // Nothing of it left the process: what it wrote goes with its record.
+        if (recorded) {
+            sale::RemoveStaged(record);
+            try {
+                sale::CloseRecord();
+            } catch (const std::exception&) {
+            }
+        }
         order.reloadHeader();
         order.OrderTotal = totalBefore;
         msgBox(description(e));
         return false;
     }
 
-    // Committed: the files get their names, and what cannot is shown with its place.
+    // Committed: the files get their names, and what cannot is shown with its
+    // place; the record stays until all have, and the timer names the rest.
+    bool complete = true;
     for (cashier::GrrWriter& w : files) {
         try {
             platform::text::commitTemp(w.tmpPath(), w.finalPath());
         } catch (const std::exception& e) {
+            complete = false;
             msgBox(QStringLiteral("Файл обмена не получил своего имени, он остался в файле ") + w.tmpPath() +
                    QStringLiteral("\n") + description(e));
         }
@@ -197,8 +223,16 @@ bool PostCheck(Restouran& order) {
         try {
             queue.publish(s);
         } catch (const std::exception& e) {
+            complete = false;
             msgBox(QStringLiteral("Чек для фискальной программы не поставлен в очередь, он остался в файле ") + s +
                    QStringLiteral("\n") + description(e));
+        }
+    }
+    if (recorded && complete) {
+        try {
+            sale::CloseRecord();
+        } catch (const std::exception&) {
+            // the next resume finds every file named and closes it
         }
     }
     if (!staged.empty() || !queue.waiting().isEmpty()) showHandOver(queue.handOver(settings.fiscalFolder));
@@ -214,10 +248,30 @@ bool PostCheck(Restouran& order) {
     return true;
 }
 
+bool ResumePending() {
+    if (sale::PostingRuns()) return true;  // a box of the posting let the timer run
+    try {
+        sale::ResumeHooks hooks;
+        hooks.complete = [](const sale::PostingRecord& r, const QStringList&) {
+            const InChkQueue queue(core::programFolder());
+            for (const QString& h : r.handovers) queue.publish(h);
+        };
+        return sale::ResumePosting(core::LocalConnection(), hooks) != sale::Resumed::Kept;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool StartOrder(Restouran& order) {
+    ResumePending();
+    order.OpenNaklData();
+    return order.CreateNewGIN2();
+}
+
 bool HandOverWaiting() {
     try {
+        ResumePending();
         InChkQueue queue(core::programFolder());
-        queue.adopt(isCommitted);
         if (queue.waiting().isEmpty()) return true;
         const QString folder = readSettings().fiscalFolder;
         if (!core::FolderSettingExists(folder)) return true;

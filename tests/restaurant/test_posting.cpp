@@ -123,8 +123,10 @@ TEST_F(Posting, AFiscalPaymentWithoutItsFolderIsRefusedBeforeAnythingIsBooked) {
     for (const QString& folder : {QString(), f.path("nowhere")}) {
         fillOrder(f, true);
         f.local("update settings set path_to_fiscal_printer='" + folder + "'");
-        const QString shown = (folder.isEmpty() ? QString("/") : folder + "/");
-        dialogs.expect("Папка фискальной программы не задана или не существует: " + shown +
+        // An unset folder is named by its setting, not as "/".
+        dialogs.expect((folder.isEmpty() ? QString("Папка фискальной программы не задана в настройках рабочего места "
+                                                   "(path_to_fiscal_printer).")
+                                         : "Папка фискальной программы не существует: " + folder + "/") +
                        "\nФискальный чек не проведён.");
         EXPECT_FALSE(PostCheck(f.order));
         EXPECT_EQ(f.count("nakl_arh"), 0);

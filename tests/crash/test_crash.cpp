@@ -1,0 +1,157 @@
+// A posting killed at any step, then the program started again on the same
+// folder, each in a process of its own: every sale booked once or not at
+// all, its files published once, each receipt printed once, each hand-over
+// file in the fiscal folder once, the journal lines of a booked sale once.
+#include "cashier/posting_world.h"
+#include "crash_child.h"
+#include "platform/fiscal/emulator.h"
+#include "restaurant/restaurant_fixture.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+namespace {
+
+int child(const QStringList& args) {
+    QProcess p;
+    p.setProgram(QCoreApplication::applicationFilePath());
+    p.setArguments(QStringList{"--child"} + args);
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start();
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+int countedSteps(const QString& folder) {
+    QFile f(folder + "/steps.txt");
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toInt() : 0;
+}
+
+int linesWith(const QString& path, const QString& part) {
+    if (!QFileInfo::exists(path)) return 0;
+    int n = 0;
+    for (const QString& l : platform::text::readLines(path)) n += l.contains(part);
+    return n;
+}
+
+QString shownText(const QString& folder) {
+    QFile f(folder + "/shown.txt");
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// ---- the shop ----
+
+struct ShopCase {
+    const char* name;
+    bool f11;
+    const char* lines;  // nullptr: two lines at each of points 1 and 2
+    const char* extra;  // SQL after the world is made
+    int receipts;       // of the booked sale
+};
+
+struct ShopEnd {
+    PostingWorld::State state;
+    int saleLines = 0, savedFiles = 0;
+    bool receiptOpen = false, record = false;
+    bool operator==(const ShopEnd&) const = default;
+};
+
+class ShopCrash : public ::testing::TestWithParam<ShopCase> {
+protected:
+    std::unique_ptr<PostingWorld> world() const {
+        const ShopCase& c = GetParam();
+        auto w = c.lines ? std::make_unique<PostingWorld>(QString::fromUtf8(c.lines)) : std::make_unique<PostingWorld>();
+        if (c.extra) w->local(c.extra);
+        core::LocalConnection().close();
+        core::MainConnection().close();
+        return w;
+    }
+    static ShopEnd end(const PostingWorld& w) {
+        ShopEnd e;
+        e.state = w.state();
+        e.saleLines = linesWith(w.journalPath(), ";1024;Утв. по ");
+        e.savedFiles = linesWith(w.journalPath(), ";1024;Сохранен файл:");
+        e.receiptOpen = platform::fiscal::FiscalEmulator(w.folder.path()).state().receiptOpen;
+        e.record = QFileInfo::exists(w.folder.path("posting_record.txt"));
+        return e;
+    }
+    const char* post() const { return GetParam().f11 ? "shop-f11" : "shop-f2"; }
+};
+
+TEST_P(ShopCrash, EveryStepThenTheStartBooksOnceOrNotAtAll) {
+    ShopEnd unbooked, booked;
+    {
+        auto w = world();
+        ASSERT_EQ(child({"shop-start", w->folder.path()}), 0);
+        unbooked = end(*w);
+    }
+    int n = 0;
+    {
+        auto w = world();
+        ASSERT_EQ(child({post(), w->folder.path(), "0"}), 0);
+        n = countedSteps(w->folder.path());
+        ASSERT_EQ(child({"shop-start", w->folder.path()}), 0);
+        booked = end(*w);
+    }
+    ASSERT_GT(n, 20);
+    ASSERT_EQ(booked.state.receipts.size(), GetParam().receipts);
+    ASSERT_EQ(booked.saleLines, 4);
+    ASSERT_EQ(booked.savedFiles, GetParam().lines ? 1 : 2);
+    ASSERT_FALSE(booked.record);
+    ASSERT_NE(booked.state.db, unbooked.state.db);
+
+    int bookedRuns = 0, finishedByStart = 0;
+    for (int i = 1; i <= n; ++i) {
+        SCOPED_TRACE(testing::Message() << "killed at step " << i << " of " << n);
+        auto w = world();
+        ASSERT_EQ(child({post(), w->folder.path(), QString::number(i)}), crashtest::kCrashed);
+        ASSERT_EQ(child({"shop-start", w->folder.path()}), 0);
+        const ShopEnd e = end(*w);
+        if (e == booked) {
+            ++bookedRuns;
+            finishedByStart += shownText(w->folder.path()).contains("Проведение чека № 1024 было прервано");
+        } else {
+            EXPECT_EQ(e, unbooked) << "neither booked once nor left unbooked; exchange folder: "
+                                   << w->exchangeFiles().join(", ").toStdString()
+                                   << "; receipts " << e.state.receipts.size() << "; sale lines " << e.saleLines
+                                   << "; file lines " << e.savedFiles << "; record " << e.record;
+        }
+    }
+    EXPECT_GT(bookedRuns, 0);
+    if (GetParam().receipts > 0) EXPECT_GT(finishedByStart, 0);
+}
+
+const char* const kFiscalPointOnly =
+    "insert into list (tovar_bar_code, tovar_name, izmer_name, kol, cena_rozn, reestr_number, tovar_code_number,"
+    " point_number) values ('4820000000031', 'Кофе', 'упак', 0.5, 10.125, 5003, 103, 2),"
+    " ('4820000000048', 'Чай', 'шт', 1, 24, 5004, 104, 2), ('4820000000055', 'Сахар', 'кг', 2, 1.5, 5005, 105, 2),"
+    " ('4820000000062', 'Соль', 'кг', 1, 0.75, 5006, 106, 2)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Postings, ShopCrash,
+    ::testing::Values(ShopCase{"F11OnOneFiscalPoint", true, kFiscalPointOnly, nullptr, 1},
+                      ShopCase{"F11OverAFiscalAndANonFiscalPoint", true, nullptr, nullptr, 1},
+                      ShopCase{"F11OverTwoFiscalPoints", true, nullptr, "update point_access set fiscal_print=1", 2},
+                      ShopCase{"F2", false, nullptr, nullptr, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "--child") {
+        QStringList args;
+        for (int i = 2; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+        return crashtest::runChild(args);
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
