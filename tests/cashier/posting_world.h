@@ -66,6 +66,26 @@ inline const char* kTwoPointLines =
     " 10.125, 5003, 103, 2),"
     " ('4820000000048', 'Чай', 'шт', 1, 24, 5004, 104, 2)";
 
+// Rows of a query on an SQLite file, one line a row, fields between "|".
+inline std::string rowsOf(const QString& dbPath, const QString& sql) {
+    platform::db::Connection c;
+    c.open(fileConnectionString(dbPath));
+    platform::db::Recordset rs;
+    rs.open(sql, c);
+    QStringList out;
+    for (; !rs.eof(); rs.moveNext()) {
+        QStringList fields;
+        for (int i = 0; i < rs.fieldCount(); ++i) {
+            const QVariant v = rs.value(i);
+            fields << (v.isNull()                          ? QStringLiteral("NULL")
+                       : v.typeId() == QMetaType::QTime ? v.toTime().toString("HH:mm:ss")
+                                                        : v.toString());
+        }
+        out << fields.join(u'|');
+    }
+    return out.join(u'\n').toStdString();
+}
+
 class PostingWorld {
 public:
     ProgramFolder folder;
@@ -130,24 +150,7 @@ public:
 
     // Rows of a query on the working database, read apart from the program's
     // connection, one line a row, fields between "|".
-    std::string rows(const QString& sql) const {
-        platform::db::Connection c;
-        c.open(fileConnectionString(folder.path("ShopTmp.mdb")));
-        platform::db::Recordset rs;
-        rs.open(sql, c);
-        QStringList out;
-        for (; !rs.eof(); rs.moveNext()) {
-            QStringList fields;
-            for (int i = 0; i < rs.fieldCount(); ++i) {
-                const QVariant v = rs.value(i);
-                fields << (v.isNull()                          ? QStringLiteral("NULL")
-                           : v.typeId() == QMetaType::QTime ? v.toTime().toString("HH:mm:ss")
-                                                            : v.toString());
-            }
-            out << fields.join(u'|');
-        }
-        return lines(out);
-    }
+    std::string rows(const QString& sql) const { return rowsOf(folder.path("ShopTmp.mdb"), sql); }
     static std::string lines(const QStringList& l) { return l.join(u'\n').toStdString(); }
 
     QString tapePath() const { return folder.path("fiscal_tape.txt"); }

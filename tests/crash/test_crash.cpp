@@ -5,6 +5,7 @@
 #include "cashier/posting_world.h"
 #include "crash_child.h"
 #include "platform/fiscal/emulator.h"
+#include "restaurant/posting.h"
 #include "restaurant/restaurant_fixture.h"
 
 #include <QCoreApplication>
@@ -141,6 +142,106 @@ INSTANTIATE_TEST_SUITE_P(
                       ShopCase{"F11OverTwoFiscalPoints", true, nullptr, "update point_access set fiscal_print=1", 2},
                       ShopCase{"F2", false, nullptr, nullptr, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the restaurant ----
+
+struct RestaurantEnd {
+    std::string db;
+    QMap<QString, QByteArray> files;  // the exchange folder
+    QList<QByteArray> handed;         // what reached the fiscal folder, in order
+    bool record = false;
+    bool operator==(const RestaurantEnd&) const = default;
+};
+
+class RestaurantCrash : public ::testing::TestWithParam<bool> {  // both points fiscal, or a cash order
+protected:
+    ScriptedDialogs dialogs;
+    ClockScope clock{QDateTime(QDate(2011, 2, 14), QTime(12, 30, 5))};
+
+    std::unique_ptr<RestaurantFolder> folder() const {
+        auto f = std::make_unique<RestaurantFolder>();
+        f->local("update point_access set fiscal_print=1");
+        core::form1State().UserNumber = 3;
+        EXPECT_TRUE(f->order.CreateNewGIN2());
+        EXPECT_TRUE(f->order.AddDish(100, "2"));
+        EXPECT_TRUE(f->order.AddDish(102, "1"));
+        EXPECT_TRUE(f->order.AddDish(101, "3"));
+        f->order.MarkFiscal(GetParam());
+        core::LocalConnection().close();
+        core::MainConnection().close();
+        return f;
+    }
+
+    // The end state; the fiscal program then takes each file handed over
+    // while the touch window's timer runs, until none comes.
+    RestaurantEnd end(RestaurantFolder& f) const {
+        RestaurantEnd e;
+        const QString db = f.path("ShopTmp.mdb");
+        for (const QString& q : {"select * from nakl_arh order by nakl_number",
+                                 "select * from point_access order by point_number",
+                                 "select next_doc_number from settings", "select count(*) from list",
+                                 "select point2_number, date_utv, articl_number, user_number from nakl"})
+            e.db += q.toStdString() + "\n" + rowsOf(db, q) + "\n";
+        for (const QString& n : f.files("grr")) e.files.insert(n, f.folder->readBytes("grr/" + n));
+        e.record = QFileInfo::exists(f.path("posting_record.txt"));
+        f.folder->openLocal();
+        f.folder->openMain();
+        for (int i = 0; i < 5; ++i) {
+            if (QFile::exists(f.path("fiscal/in_chk.txt"))) {
+                e.handed << f.folder->readBytes("fiscal/in_chk.txt");
+                QFile::remove(f.path("fiscal/in_chk.txt"));
+            }
+            restaurant::HandOverWaiting();
+        }
+        if (QFile::exists(f.path("fiscal/in_chk.txt"))) e.handed << f.folder->readBytes("fiscal/in_chk.txt");
+        core::LocalConnection().close();
+        core::MainConnection().close();
+        return e;
+    }
+};
+
+TEST_P(RestaurantCrash, EveryStepThenTheStartPostsOnceOrNotAtAll) {
+    RestaurantEnd unbooked, booked;
+    {
+        auto f = folder();
+        ASSERT_EQ(child({"restaurant-start", f->path()}), 0);
+        unbooked = end(*f);
+    }
+    int n = 0;
+    {
+        auto f = folder();
+        ASSERT_EQ(child({"restaurant", f->path(), "0"}), 0);
+        n = countedSteps(f->path());
+        ASSERT_EQ(child({"restaurant-start", f->path()}), 0);
+        booked = end(*f);
+    }
+    ASSERT_GT(n, 10);
+    ASSERT_EQ(booked.files.size(), 2);
+    ASSERT_EQ(booked.handed.size(), GetParam() ? 2 : 0);
+    ASSERT_NE(booked.db, unbooked.db);
+    ASSERT_FALSE(booked.record);
+
+    int bookedRuns = 0;
+    for (int i = 1; i <= n; ++i) {
+        SCOPED_TRACE(testing::Message() << "killed at step " << i << " of " << n);
+        auto f = folder();
+        ASSERT_EQ(child({"restaurant", f->path(), QString::number(i)}), crashtest::kCrashed);
+        ASSERT_EQ(child({"restaurant-start", f->path()}), 0);
+        const RestaurantEnd e = end(*f);
+        if (e == booked) {
+            ++bookedRuns;
+        } else {
+            EXPECT_EQ(e, unbooked) << "neither posted once nor left unposted: files "
+                                   << QStringList(e.files.keys()).join(", ").toStdString() << "; handed "
+                                   << e.handed.size() << "; record " << e.record << "; program folder "
+                                   << f->files("").join(", ").toStdString();
+        }
+    }
+    EXPECT_GT(bookedRuns, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, RestaurantCrash, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "FiscalOverTwoPoints" : "Cash"; });
 
 }  // namespace
 

@@ -274,6 +274,10 @@ TEST_P(PostingFaults, BeforeOrAfterNeverBetweenAndARetryPostsOnce) {
         const QStringList handed = platform::text::readLines(f->path("fiscal/in_chk.txt"));
         EXPECT_EQ(handed.size(), 3) << "at step " << s.failAt;
         EXPECT_TRUE(handed.value(1).startsWith("3; 17; ")) << "at step " << s.failAt;
+        // The fiscal program takes it; the timer hands nothing over a second time.
+        ASSERT_TRUE(QFile::remove(f->path("fiscal/in_chk.txt")));
+        EXPECT_TRUE(HandOverWaiting());
+        EXPECT_FALSE(QFile::exists(f->path("fiscal/in_chk.txt"))) << "handed twice at step " << s.failAt;
         EXPECT_TRUE(restaurant::InChkQueue(f->path()).waiting().isEmpty());
     };
     EXPECT_GT(sweep.run(), 5);
