@@ -1,8 +1,8 @@
 #include "cashier/posting.h"
 
 #include "cashier/newcheck.h"
-#include "cashier/grrfile.h"
-#include "cashier/slips.h"
+#include "sale/grrfile.h"
+#include "sale/slips.h"
 #include "sale/postingrecord.h"
 #include "sale/resume.h"
 #include "core/errortrap.h"
@@ -34,6 +34,14 @@ namespace cashier {
 
 using platform::Error;
 using platform::db::Recordset;
+using sale::BeginGrrFile;
+using sale::CloseGrrFile;
+using sale::CreateSlipLayout;
+using sale::GrrBaseName;
+using sale::GrrFiscalMark;
+using sale::GrrWriter;
+using sale::SlipLayout;
+using sale::WriteGrrLine;
 namespace ui = platform::ui;
 namespace text = platform::text;
 
@@ -429,12 +437,12 @@ bool CheckPosting::book(qint64 check, sale::PostingRecord* carried, int cashier)
                 pp.lines.append(PointPlan::Line{textOf(w.lines.value(QStringLiteral("tovar_name"))),
                                                 text::general(kol), text::general(price)});
                 if (pp.fiscal) {
-                    const PointPlan::Sale sale{number(w.lines.value(QStringLiteral("reestr_number"))),
+                    const PointPlan::Sale item{number(w.lines.value(QStringLiteral("reestr_number"))),
                                                text::roundHalfEven(price, 2), text::roundHalfEven(kol, 3),
                                                textOf(w.lines.value(QStringLiteral("tovar_name"))).left(46),
                                                textOf(w.lines.value(QStringLiteral("izmer_name"))).left(4)};
-                    pp.fiscalSum += sale.price * sale.quantity;
-                    pp.sales.append(sale);
+                    pp.fiscalSum += item.price * item.quantity;
+                    pp.sales.append(item);
                 }
             }
             CloseGrrFile(file);

@@ -1,8 +1,8 @@
 #include "platform/text/textfile.h"
 #include "restaurant/posting.h"
 
-#include "cashier/grrfile.h"
-#include "cashier/slips.h"
+#include "sale/grrfile.h"
+#include "sale/slips.h"
 #include "core/errortrap.h"
 #include "core/frontstate.h"
 #include "core/lookups.h"
@@ -76,7 +76,7 @@ bool PostCheck(Restouran& order) {
     sale::PostingScope running;
     auto& local = core::LocalConnection();
     const double totalBefore = order.OrderTotal;
-    std::vector<cashier::GrrWriter> files;
+    std::vector<sale::GrrWriter> files;
     std::vector<QString> staged;
     sale::PostingRecord record;
     bool recorded = false;
@@ -95,7 +95,7 @@ bool PostCheck(Restouran& order) {
             if (lines.eof()) continue;
             Recordset here = points.clone();
             here.setBookmark(points.bookmark());
-            work.push_back({std::move(here), std::move(lines), cashier::GrrFiscalMark(header, points)});
+            work.push_back({std::move(here), std::move(lines), sale::GrrFiscalMark(header, points)});
         }
         // A fiscal receipt with nowhere to go is refused before anything is booked.
         for (const PointLines& p : work)
@@ -118,7 +118,7 @@ bool PostCheck(Restouran& order) {
         const QString outputFolder = core::PathToOutput();
         for (const PointLines& p : work) {
             const int number = NullToDefault(p.point.value(QStringLiteral("point_number")), 0).toInt();
-            record.files << cashier::GrrBaseName(header, p.point, outputFolder);
+            record.files << sale::GrrBaseName(header, p.point, outputFolder);
             if (isFiscal(p.fiscalMark)) record.handovers << queue.stagedPath(record.id, number);
         }
         if (!work.empty()) {
@@ -130,13 +130,13 @@ bool PostCheck(Restouran& order) {
         int counter = settings.nextDocNumber;
         for (PointLines& p : work) {
             const int number = NullToDefault(p.point.value(QStringLiteral("point_number")), 0).toInt();
-            files.push_back(cashier::BeginGrrFile(header, p.point));
-            cashier::GrrWriter& grr = files.back();
+            files.push_back(sale::BeginGrrFile(header, p.point));
+            sale::GrrWriter& grr = files.back();
             const bool fiscal = isFiscal(p.fiscalMark);
             const double sum = core::ListSum(core::LocalConnection(), number);
             std::vector<InChkItem> items;
             for (p.lines.moveFirst(); !p.lines.eof(); p.lines.moveNext()) {
-                cashier::WriteGrrLine(grr, p.lines);
+                sale::WriteGrrLine(grr, p.lines);
                 if (fiscal)
                     items.push_back({NullToDefault(p.lines.value(QStringLiteral("reestr_number")), 0).toInt(),
                                      NullToDefault(p.lines.value(QStringLiteral("tovar_name")), QString()).toString(),
@@ -144,7 +144,7 @@ bool PostCheck(Restouran& order) {
                                      NullToDefault(p.lines.value(QStringLiteral("kol")), 0).toDouble(),
                                      NullToDefault(p.lines.value(QStringLiteral("cena_rozn")), 0).toDouble()});
             }
-            cashier::CloseGrrFile(grr);
+            sale::CloseGrrFile(grr);
 
             docs.addNew();
             docs.setValue(QStringLiteral("point1_number"), p.point.value(QStringLiteral("point_number")));
@@ -179,7 +179,7 @@ bool PostCheck(Restouran& order) {
 
         // The slip is laid out while `nakl` and `list` still hold the order.
         if (settings.printSlips) {
-            if (std::unique_ptr<cashier::SlipLayout> layout = cashier::CreateSlipLayout(settings.slipWidth)) {
+            if (std::unique_ptr<sale::SlipLayout> layout = sale::CreateSlipLayout(settings.slipWidth)) {
                 try {
                     platform::report::ReportBindConnection(*layout, local);
                     slip = platform::report::ReportRun(*layout);
@@ -191,7 +191,7 @@ bool PostCheck(Restouran& order) {
         order.startNewOrder();
         tx.commit();
     } catch (const std::exception& e) {
-        for (cashier::GrrWriter& w : files) cashier::AbandonGrrFile(w);
+        for (sale::GrrWriter& w : files) sale::AbandonGrrFile(w);
         // Nothing of it left the process: what it wrote goes with its record.
         if (recorded) {
             sale::RemoveStaged(record);
@@ -209,7 +209,7 @@ bool PostCheck(Restouran& order) {
     // Committed: the files get their names, and what cannot is shown with its
     // place; the record stays until all have, and the timer names the rest.
     bool complete = true;
-    for (cashier::GrrWriter& w : files) {
+    for (sale::GrrWriter& w : files) {
         try {
             platform::text::commitTemp(w.tmpPath(), w.finalPath());
         } catch (const std::exception& e) {

@@ -13,7 +13,7 @@
 #include <QVariant>
 #include <memory>
 
-namespace cashier {
+namespace sale {
 
 using platform::db::Recordset;
 
@@ -90,4 +90,4 @@ Recordset OpenGrrLines(int pointNumber);
 // #2010-01-28 14:05:09#, #14:05:09#, #TRUE#, #FALSE#, #NULL#.
 QString GrrValue(const QVariant& value);
 
-}  // namespace cashier
+}  // namespace sale

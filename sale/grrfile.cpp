@@ -1,4 +1,4 @@
-#include "cashier/grrfile.h"
+#include "sale/grrfile.h"
 
 #include "core/lookups.h"
 #include "core/openrecordset.h"
@@ -12,7 +12,7 @@
 #include <QFile>
 #include <QStringList>
 
-namespace cashier {
+namespace sale {
 
 namespace text = platform::text;
 using platform::Error;
@@ -246,4 +246,4 @@ void AbandonGrrFile(GrrWriter& writer) {
     }
 }
 
-}  // namespace cashier
+}  // namespace sale
