@@ -263,8 +263,14 @@ bool ResumePending() {
 }
 
 bool StartOrder(Restouran& order) {
-    ResumePending();
     order.OpenNaklData();
+    // The order of a posting that could not be finished is not thrown away.
+    if (!ResumePending()) {
+        order.lastError = QStringLiteral("Не удалось завершить прерванное проведение заказа № ") +
+                          NullToDefault(order.NaklData.value(QStringLiteral("nakl_number")), 0).toString() +
+                          QStringLiteral(" (") + sale::RecordPath() + QStringLiteral("); заказ оставлен открытым.");
+        return false;
+    }
     return order.CreateNewGIN2();
 }
 

@@ -26,10 +26,23 @@ PostingScope::PostingScope() { ++postingsRunning; }
 PostingScope::~PostingScope() { --postingsRunning; }
 bool PostingRuns() { return postingsRunning > 0; }
 
-bool IsCommitted(platform::db::Connection& c, const PostingRecord& r) {
+namespace {
+
+qint64 countOf(platform::db::Connection& c, const QString& sql, qint64 check) {
     platform::db::Recordset rs;
-    rs.open(QStringLiteral("select count(*) as n from nakl where nakl_number=?"), c, {r.check});
-    return rs.value(QStringLiteral("n")).toLongLong() == 0;
+    rs.open(sql, c, {check});
+    return rs.value(QStringLiteral("n")).toLongLong();
+}
+
+}  // namespace
+
+bool IsCommitted(platform::db::Connection& c, const PostingRecord& r) {
+    return countOf(c, QStringLiteral("select count(*) as n from nakl where nakl_number=?"), r.check) == 0;
+}
+
+bool IsAbandoned(platform::db::Connection& c, const PostingRecord& r) {
+    return r.front == u"shop" &&
+           countOf(c, QStringLiteral("select count(*) as n from nakl_arh where nakl_number_master=?"), r.check) == 0;
 }
 
 bool DecideReceipts(PostingRecord& r, platform::fiscal::FiscalPrinterDriver* printer) {
@@ -78,7 +91,14 @@ Resumed ResumePosting(platform::db::Connection& c, const ResumeHooks& hooks) {
         return Resumed::Nothing;
     }
     PostingRecord& r = *found;
-    if (IsCommitted(c, r)) {
+    const bool committed = IsCommitted(c, r);
+    if (committed && IsAbandoned(c, r)) {
+        // The check went without its booking (cleared by the cashier).
+        RemoveStaged(r);
+        CloseRecord();
+        return Resumed::Cleaned;
+    }
+    if (committed) {
         const QStringList named = PublishExchangeFiles(r);
         if (hooks.complete) hooks.complete(r, named);
         CloseRecord();

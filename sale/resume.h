@@ -31,6 +31,9 @@ bool PostingRuns();
 // The working database holds the sale: its check or order is no longer the
 // open one (the posting's commit replaced it by a new one).
 bool IsCommitted(platform::db::Connection& c, const PostingRecord& r);
+// A shop check no longer open and without its shift documents: the cashier
+// cleared it after a failed posting; nothing of it is booked.
+bool IsAbandoned(platform::db::Connection& c, const PostingRecord& r);
 
 // Receipts intended and not marked printed, decided by the printer's
 // answer: one left open is cancelled (not printed); one the printer closed
