@@ -112,11 +112,12 @@ int postShop(const QString& folder, bool fiscal, int at) {
     return 0;
 }
 
-int startShop(const QString& folder) {
+int startShop(const QString& folder, int at) {
     Program p(folder, kShopNow);
     platform::context().separators = platform::text::Separators{u',', QChar(), u'.'};
     std::unique_ptr<FiscalPrinterDriver> printer;
-    cashier::CheckPosting posting(core::LocalConnection(), printer, sale::MakeFiscalDriver, p.clock.clock());
+    cashier::CheckPosting posting(
+        core::LocalConnection(), printer, [&] { return std::make_unique<CrashPrinter>(folder); }, p.clock.clock());
     posting.window.serverTime = [&] { return p.clock.clock().now(); };
     cashier::CashierStart::Window w;
     w.login = [] {
@@ -124,7 +125,7 @@ int startShop(const QString& folder) {
         core::form1State().LoginSucceeded = true;
         return true;
     };
-    w.makeDriver = sale::MakeFiscalDriver;
+    w.makeDriver = [&]() -> std::unique_ptr<FiscalPrinterDriver> { return std::make_unique<CrashPrinter>(folder); };
     w.printCopyChkEnabled = [](bool) {};
     w.resumePending = [&] { return posting.resumePending(); };
     // The sales window's new check.
@@ -141,11 +142,14 @@ int startShop(const QString& folder) {
     w.resetLayout = w.afterUpdate = w.moneyMovingGrid = w.show = [] {};
     w.btnClearEnabled = [](bool) {};
     cashier::CashierStart start(std::move(w), printer);
+    steps = 0;
+    p.arm(at);
     try {
         start.Form_Load(1);
     } catch (...) {
         // an end of the start after the new check (the test's back office is small)
     }
+    p.writeSteps();
     return 0;
 }
 
@@ -178,7 +182,7 @@ int runChild(const QStringList& args) {
     const int at = args.value(2).toInt();
     if (what == "shop-f11") return postShop(folder, true, at);
     if (what == "shop-f2") return postShop(folder, false, at);
-    if (what == "shop-start") return startShop(folder);
+    if (what == "shop-start") return startShop(folder, at);
     if (what == "restaurant") return postRestaurant(folder, at);
     if (what == "restaurant-start") return startRestaurant(folder);
     return 2;

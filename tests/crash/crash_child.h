@@ -12,8 +12,9 @@ namespace crashtest {
 constexpr int kCrashed = 86;
 
 // "--child" <what> <folder> <step>: what is "shop-f11", "shop-f2",
-// "restaurant" (the open order as marked), "shop-start" or
-// "restaurant-start". Step 0 counts the steps into "<folder>/steps.txt".
+// "restaurant" (the open order as marked), "shop-start" (a step: the start
+// itself dies there) or "restaurant-start". Step 0 counts the steps into
+// "<folder>/steps.txt".
 // The boxes a start showed go to "<folder>/shown.txt".
 int runChild(const QStringList& args);
 

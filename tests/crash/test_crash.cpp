@@ -64,6 +64,23 @@ struct ShopEnd {
     bool operator==(const ShopEnd&) const = default;
 };
 
+ShopEnd ShopCrashEnd(const PostingWorld& w) {
+    ShopEnd e;
+    e.state = w.state();
+    // The open check's number counts the starts (each makes a new check); the rest must match.
+    const std::string query = "sum_rozn from nakl\n";
+    const size_t at = e.state.db.find(query);
+    if (at != std::string::npos) {
+        const size_t from = at + query.size();
+        e.state.db.replace(from, e.state.db.find('|', from) - from, "N");
+    }
+    e.saleLines = linesWith(w.journalPath(), ";1024;Утв. по ");
+    e.savedFiles = linesWith(w.journalPath(), ";1024;Сохранен файл:");
+    e.receiptOpen = platform::fiscal::FiscalEmulator(w.folder.path()).state().receiptOpen;
+    e.record = QFileInfo::exists(w.folder.path("posting_record.txt"));
+    return e;
+}
+
 class ShopCrash : public ::testing::TestWithParam<ShopCase> {
 protected:
     std::unique_ptr<PostingWorld> world() const {
@@ -74,15 +91,7 @@ protected:
         core::MainConnection().close();
         return w;
     }
-    static ShopEnd end(const PostingWorld& w) {
-        ShopEnd e;
-        e.state = w.state();
-        e.saleLines = linesWith(w.journalPath(), ";1024;Утв. по ");
-        e.savedFiles = linesWith(w.journalPath(), ";1024;Сохранен файл:");
-        e.receiptOpen = platform::fiscal::FiscalEmulator(w.folder.path()).state().receiptOpen;
-        e.record = QFileInfo::exists(w.folder.path("posting_record.txt"));
-        return e;
-    }
+    static ShopEnd end(const PostingWorld& w) { return ShopCrashEnd(w); }
     const char* post() const { return GetParam().f11 ? "shop-f11" : "shop-f2"; }
 };
 
@@ -90,7 +99,7 @@ TEST_P(ShopCrash, EveryStepThenTheStartBooksOnceOrNotAtAll) {
     ShopEnd unbooked, booked;
     {
         auto w = world();
-        ASSERT_EQ(child({"shop-start", w->folder.path()}), 0);
+        ASSERT_EQ(child({"shop-start", w->folder.path(), "0"}), 0);
         unbooked = end(*w);
     }
     int n = 0;
@@ -98,7 +107,7 @@ TEST_P(ShopCrash, EveryStepThenTheStartBooksOnceOrNotAtAll) {
         auto w = world();
         ASSERT_EQ(child({post(), w->folder.path(), "0"}), 0);
         n = countedSteps(w->folder.path());
-        ASSERT_EQ(child({"shop-start", w->folder.path()}), 0);
+        ASSERT_EQ(child({"shop-start", w->folder.path(), "0"}), 0);
         booked = end(*w);
     }
     ASSERT_GT(n, 20);
@@ -113,7 +122,7 @@ TEST_P(ShopCrash, EveryStepThenTheStartBooksOnceOrNotAtAll) {
         SCOPED_TRACE(testing::Message() << "killed at step " << i << " of " << n);
         auto w = world();
         ASSERT_EQ(child({post(), w->folder.path(), QString::number(i)}), crashtest::kCrashed);
-        ASSERT_EQ(child({"shop-start", w->folder.path()}), 0);
+        ASSERT_EQ(child({"shop-start", w->folder.path(), "0"}), 0);
         const ShopEnd e = end(*w);
         if (e == booked) {
             ++bookedRuns;
@@ -127,6 +136,57 @@ TEST_P(ShopCrash, EveryStepThenTheStartBooksOnceOrNotAtAll) {
     }
     EXPECT_GT(bookedRuns, 0);
     if (GetParam().receipts > 0) EXPECT_GT(finishedByStart, 0);
+}
+
+// The start itself killed at each of its steps while it finishes a posting
+// that died with one of its two receipts out; the next start finishes it.
+TEST(ShopCrashTwice, TheStartThatFinishesAPostingMayDieAnywhereToo) {
+    const auto world = [] {
+        auto w = std::make_unique<PostingWorld>();
+        w->local("update point_access set fiscal_print=1");
+        core::LocalConnection().close();
+        core::MainConnection().close();
+        return w;
+    };
+    ShopEnd booked;
+    int n = 0;
+    {
+        auto w = world();
+        ASSERT_EQ(child({"shop-f11", w->folder.path(), "0"}), 0);
+        n = countedSteps(w->folder.path());
+        ASSERT_EQ(child({"shop-start", w->folder.path(), "0"}), 0);
+        booked = ShopCrashEnd(*w);
+    }
+    // The first step at which the posting dies with one receipt out and nothing booked.
+    int at = 0;
+    for (int i = 1; i <= n && !at; ++i) {
+        auto w = world();
+        ASSERT_EQ(child({"shop-f11", w->folder.path(), QString::number(i)}), crashtest::kCrashed);
+        if (w->receipts().size() == 1 && w->rows("select count(*) from nakl_arh") == "0") at = i;
+    }
+    ASSERT_GT(at, 0);
+    int m = 0;
+    {
+        auto w = world();
+        ASSERT_EQ(child({"shop-f11", w->folder.path(), QString::number(at)}), crashtest::kCrashed);
+        ASSERT_EQ(child({"shop-start", w->folder.path(), "0"}), 0);
+        m = countedSteps(w->folder.path());
+        ASSERT_EQ(ShopCrashEnd(*w), booked);
+    }
+    ASSERT_GT(m, 10);
+    for (int j = 1; j <= m; ++j) {
+        SCOPED_TRACE(testing::Message() << "the start killed at step " << j << " of " << m);
+        auto w = world();
+        ASSERT_EQ(child({"shop-f11", w->folder.path(), QString::number(at)}), crashtest::kCrashed);
+        const int rc = child({"shop-start", w->folder.path(), QString::number(j)});
+        ASSERT_TRUE(rc == crashtest::kCrashed || rc == 0) << rc;
+        ASSERT_EQ(child({"shop-start", w->folder.path(), "0"}), 0);
+        const ShopEnd e = ShopCrashEnd(*w);
+        EXPECT_EQ(e, booked) << "receipts " << w->receipts().size() << "; files "
+                             << w->exchangeFiles().join(", ").toStdString() << "; sale lines " << e.saleLines
+                             << "; file lines " << e.savedFiles << "; record " << e.record << "\n"
+                             << e.state.db;
+    }
 }
 
 const char* const kFiscalPointOnly =
