@@ -309,7 +309,8 @@ CheckPosting::Stop CheckPosting::prepare(qint64& check, bool fiscalButton) {
     if (!paid) return Stop::Abort;
 
     // A check whose receipt is printed already is booked as fiscal, whichever button.
-    const bool printedBefore = carried_ && carried_->check == check && carried_->anyPrinted();
+    const bool printedBefore =
+        carried_ && carried_->front == u"shop" && carried_->check == check && carried_->anyPrinted();
     fiscal_ = fiscal || printedBefore;
 
     const QString question = fiscal_ ? QStringLiteral("Утвердить чек как фискальный?") : QStringLiteral("Утвердить чек?");
@@ -330,7 +331,8 @@ CheckPosting::Stop CheckPosting::prepare(qint64& check, bool fiscalButton) {
 }
 
 void CheckPosting::book(qint64 check) {
-    sale::PostingRecord* carried = carried_ && carried_->check == check ? &*carried_ : nullptr;
+    sale::PostingRecord* carried =
+        carried_ && carried_->front == u"shop" && carried_->check == check ? &*carried_ : nullptr;
     book(check, carried, core::form1State().UserNumber);
 }
 
@@ -348,6 +350,8 @@ bool CheckPosting::book(qint64 check, sale::PostingRecord* carried, int cashier)
             return false;
         }
     }
+    // A receipt out makes the check fiscal, whichever button.
+    if (carried && carried->anyPrinted()) fiscal_ = true;
 
     sale::PostingScope running;
     Plan plan;

@@ -223,6 +223,32 @@ TEST(PostingResume, AReceiptNeverMarkedIsDecidedByThePrinter) {
     }
 }
 
+// The same receipt found by the cashier's next posting (F2 this time): out,
+// so the check is booked fiscal and the receipt is not printed again.
+TEST(PostingResume, ThePostingAfterAReceiptNeverMarkedBooksItFiscal) {
+    PostingWorld w;
+    w.dialogs.lenient = true;
+    sale::PostingRecord r;
+    r.id = sale::NewPostingId();
+    r.front = "shop";
+    r.check = 1024;
+    r.cashier = 7;
+    r.receipts = {2};
+    sale::WriteRecord(r);
+    sale::MarkIntended(r, 2, 0);
+    QString answer, name = "Чай", none, unit = "шт";
+    w.device->FpCommand("BegChk", 0, "", answer);
+    w.device->FpSale(5004, 24, 1, 1, 1, 1, name, none, unit);
+    w.device->FpPayment(0, 24);
+    w.device->FpCommand("EndChk", 0, "", answer);
+
+    w.posting->btnApprove_Click();
+    EXPECT_EQ(w.rows("select point1_number, fiscal_document from nakl_arh"), PostingWorld::lines({"1|false", "2|true"}));
+    EXPECT_EQ(w.rows("select rest_kassa_fiscal from point_access where point_number=2"), "227.37780125");
+    EXPECT_EQ(w.receipts().size(), 1);
+    EXPECT_FALSE(w.pendingFile());
+}
+
 // The exchange file's steps report with the places of the posting's steps:
 // its beginning as the posting's own, its lines as the filling of the checks.
 TEST(PostingPlaces, AnExchangeFolderThatIsGoneFailsTheBeginningOfTheFile) {
