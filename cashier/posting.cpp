@@ -5,6 +5,7 @@
 #include "sale/slips.h"
 #include "sale/postingrecord.h"
 #include "sale/resume.h"
+#include "sale/salejournal.h"
 #include "core/errortrap.h"
 #include "core/frontstate.h"
 #include "core/journal.h"
@@ -126,9 +127,7 @@ struct CheckPosting::PointPlan {
         double code, price, quantity;
         QString name, unit;
     };
-    struct Line {
-        QString goods, quantity, price;
-    };
+    using Line = sale::JournalLine;
     int number = 0;
     bool fiscal = false;   // a fiscal receipt belongs to this point
     bool printed = false;  // printed by an earlier try of this check
@@ -373,7 +372,7 @@ bool CheckPosting::book(qint64 check, sale::PostingRecord* carried, int cashier)
         const bool fiscalCheck = isTrue(header.value(QStringLiteral("fiscal_document")));
         plan.user = textOf(headerUser);
         plan.client = buyerName(buyer);
-        plan.event = QStringLiteral("Утв. по ") + (fiscalCheck ? QStringLiteral("F11") : QStringLiteral("F2"));
+        plan.event = sale::SaleEvent(fiscalCheck);
         const double discount = core::GetDiscountPercent(buyer);
 
         // The points with lines and what each hands out, known before the
@@ -568,17 +567,13 @@ void CheckPosting::printReceipt(const PointPlan& p, sale::PostingRecord& record,
 
 // The rows of the sale's journal lines; `named` the exchange files that have their name.
 QList<QStringList> CheckPosting::journalRows(const Plan& plan, const QStringList& named) const {
-    const QString document = QString::number(plan.check);
-    const QString time = timeText(clock_.time());  // one moment for the lines of one posting
-    QList<QStringList> rows;
+    QList<sale::JournalPoint> points;
     for (const PointPlan& pp : plan.points) {
-        for (const PointPlan::Line& l : pp.lines)
-            rows.append({time, document, plan.event, plan.client, QString(), l.goods, l.quantity, l.price, QString()});
-        if (named.contains(pp.base + QStringLiteral(".grr")))
-            rows.append({time, document, QStringLiteral("Сохранен файл:"), pp.base + QStringLiteral(".grr"), QString(),
-                         QString(), QString(), QString(), QString()});
+        const QString grr = pp.base + QStringLiteral(".grr");
+        points.append({pp.lines, named.contains(grr) ? grr : QString()});
     }
-    return rows;
+    // one moment for the lines of one posting
+    return sale::SaleJournalRows(plan.check, plan.event, plan.client, points, sale::JournalTime(clock_.time()));
 }
 
 void CheckPosting::afterBooking(Plan& plan, bool recorded) {
@@ -628,65 +623,9 @@ void CheckPosting::afterBooking(Plan& plan, bool recorded) {
     }
 }
 
-namespace {
-
-// The journal already holds the sale's lines: the check's document with an "Утв. по" event.
-bool journalHolds(const QString& path, qint64 check) {
-    if (path.isEmpty() || !QFileInfo::exists(path)) return false;
-    const QString document = QString::number(check);
-    for (const QString& line : text::readLines(path)) {
-        const QStringList f = line.split(u';');
-        if (f.size() > 2 && f[1] == document && f[2].startsWith(QStringLiteral("Утв. по "))) return true;
-    }
-    return false;
-}
-
-}  // namespace
-
-// A booked sale whose files or journal lines a dead process did not write:
-// the lines are read back from the shift's documents of the check.
-void CheckPosting::completeBooked(const sale::PostingRecord& r, const QStringList& named) {
-    Plan plan;
-    plan.check = r.check;
-    Recordset docs;
-    docs.open(QStringLiteral("select nakl_number, point1_number, point2_number, user_number from nakl_arh "
-                             "where nakl_number_master=? order by nakl_number"),
-              c_, {r.check});
-    if (docs.eof()) return;  // no sale: nothing to write about
-    plan.user = textOf(docs.value(QStringLiteral("user_number")));
-    plan.client = core::GetNameOfPoint(whole(docs.value(QStringLiteral("point2_number"))));
-    plan.event = QStringLiteral("Утв. по ") + (r.fiscal ? QStringLiteral("F11") : QStringLiteral("F2"));
-    const bool linesWritten = journalHolds(r.journal, r.check);
-    for (; !docs.eof(); docs.moveNext()) {
-        PointPlan pp;
-        pp.number = whole(docs.value(QStringLiteral("point1_number")));
-        for (const QString& base : r.files)
-            if (base.endsWith(u'_' + QString::number(pp.number))) pp.base = base;
-        if (!linesWritten) {
-            Recordset lines;
-            lines.open(QStringLiteral("select tovar_name, kol, cena_rozn from list_arh where nakl_number=? "
-                                      "order by list_number"),
-                       c_, {docs.value(QStringLiteral("nakl_number"))});
-            for (; !lines.eof(); lines.moveNext())
-                pp.lines.append(PointPlan::Line{textOf(lines.value(QStringLiteral("tovar_name"))),
-                                                text::general(number(lines.value(QStringLiteral("kol")))),
-                                                text::general(number(lines.value(QStringLiteral("cena_rozn"))))});
-        }
-        plan.points.append(pp);
-    }
-    // With the sale's lines go the names of all its files; later, only the new ones.
-    QStringList names = named;
-    if (!linesWritten)
-        for (const QString& base : r.files)
-            if (QFileInfo::exists(base + QStringLiteral(".grr"))) names << base + QStringLiteral(".grr");
-    const QList<QStringList> rows = journalRows(plan, names);
-    if (!rows.isEmpty()) core::WriteStringsToFile(plan.user, rows);
-}
-
 sale::Resumed CheckPosting::resume(bool atStart) {
     sale::ResumeHooks hooks;
     hooks.printer = printer_.get();
-    hooks.complete = [this](const sale::PostingRecord& r, const QStringList& named) { completeBooked(r, named); };
     qint64 finished = 0;
     if (atStart)
         hooks.book = [this, &finished](sale::PostingRecord& r) {

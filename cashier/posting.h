@@ -76,7 +76,6 @@ private:
     void book(qint64 check);
     bool book(qint64 check, sale::PostingRecord* carried, int cashier);
     sale::Resumed resume(bool atStart);
-    void completeBooked(const sale::PostingRecord& r, const QStringList& named);
     QList<QStringList> journalRows(const Plan& plan, const QStringList& named) const;
     void abort(qint64 check);
     void setFiscalMark(qint64 check, bool fiscal);

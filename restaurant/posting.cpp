@@ -15,7 +15,7 @@
 #include "platform/report/report.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/dialogs.h"
-#include "restaurant/inchk.h"
+#include "sale/inchk.h"
 #include "restaurant/order.h"
 #include "sale/postingrecord.h"
 #include "sale/resume.h"
@@ -26,6 +26,9 @@
 namespace restaurant {
 
 using core::NullToDefault;
+using sale::InChkItem;
+using sale::InChkLines;
+using sale::InChkQueue;
 using platform::db::Recordset;
 using platform::ui::msgBox;
 
@@ -251,12 +254,7 @@ bool PostCheck(Restouran& order) {
 bool ResumePending() {
     if (sale::PostingRuns()) return true;  // a box of the posting let the timer run
     try {
-        sale::ResumeHooks hooks;
-        hooks.complete = [](const sale::PostingRecord& r, const QStringList&) {
-            const InChkQueue queue(core::programFolder());
-            for (const QString& h : r.handovers) queue.publish(h);
-        };
-        return sale::ResumePosting(core::LocalConnection(), hooks) != sale::Resumed::Kept;
+        return sale::ResumePosting(core::LocalConnection(), {}) != sale::Resumed::Kept;
     } catch (const std::exception&) {
         return false;
     }

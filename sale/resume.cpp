@@ -5,6 +5,8 @@
 #include "platform/error.h"
 #include "platform/fiscal/emulator.h"
 #include "platform/text/textfile.h"
+#include "sale/inchk.h"
+#include "sale/salejournal.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -100,7 +102,9 @@ Resumed ResumePosting(platform::db::Connection& c, const ResumeHooks& hooks) {
     }
     if (committed) {
         const QStringList named = PublishExchangeFiles(r);
-        if (hooks.complete) hooks.complete(r, named);
+        const InChkQueue queue(core::programFolder());
+        for (const QString& h : r.handovers) queue.publish(h);
+        if (r.front == u"shop") CompleteSaleJournal(c, r, named);
         CloseRecord();
         return Resumed::Completed;
     }

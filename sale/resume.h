@@ -51,7 +51,7 @@ QStringList PublishExchangeFiles(const PostingRecord& r);
 enum class Resumed {
     Nothing,    // no record
     Cleaned,    // a posting that handed out nothing: its files removed
-    Completed,  // a booked sale: its files published, the rest completed
+    Completed,  // a booked sale: its files named, its hand-over files queued, its journal lines written
     Finished,   // a sale with a receipt out: booked now
     Kept,       // left as it is: the record stays (see the hooks)
 };
@@ -61,9 +61,6 @@ struct ResumeHooks {
     // Books a sale that printed a receipt and was not booked, the marks
     // carried; true when it is booked. Empty: such a record is kept.
     std::function<bool(PostingRecord&)> book;
-    // After the files of a booked sale got their names: the journal, the
-    // hand-over files; `published` the ".grr" paths named by this call.
-    std::function<void(const PostingRecord&, const QStringList& published)> complete;
 };
 
 // Finishes or cleans up the record left by an earlier posting. Throws when

@@ -2,7 +2,7 @@
 // fiscal hand-over file with its queue, exactly once under any failure.
 #include "platform/report/report.h"
 #include "platform/text/textfile.h"
-#include "restaurant/inchk.h"
+#include "sale/inchk.h"
 #include "restaurant/posting.h"
 #include "restaurant_fixture.h"
 #include "support/fault_sweep.h"
@@ -44,7 +44,7 @@ protected:
     ClockScope clock{QDateTime(QDate(2011, 2, 14), QTime(12, 30, 5))};
     RestaurantFolder f;
 
-    QStringList waiting() const { return restaurant::InChkQueue(f.path()).waiting(); }
+    QStringList waiting() const { return sale::InChkQueue(f.path()).waiting(); }
     QString handedOver() const { return f.path("fiscal/in_chk.txt"); }
 };
 
@@ -103,9 +103,9 @@ TEST_F(Posting, TheHandOverFileByteForByte) {
 }
 
 TEST_F(Posting, NamesCannotBreakAHandOverRecord) {
-    EXPECT_EQ(restaurant::InChkName("Суп; острый\r\nс перцем\n"), "Суп, острый с перцем ");
+    EXPECT_EQ(sale::InChkName("Суп; острый\r\nс перцем\n"), "Суп, острый с перцем ");
     const QStringList lines =
-        restaurant::InChkLines(1, 2, {{7, "А;Б", "шт\nx", -3, 0.5}}, -1.5, QDateTime(QDate(2011, 2, 4), QTime(9, 5, 1)));
+        sale::InChkLines(1, 2, {{7, "А;Б", "шт\nx", -3, 0.5}}, -1.5, QDateTime(QDate(2011, 2, 4), QTime(9, 5, 1)));
     EXPECT_EQ(lines.value(1), "1; 2; 7; А,Б; шт x; -3;  .5;;1;1;1; 04.02.2011; 09:05:01; -1.5");
 }
 
@@ -278,7 +278,7 @@ TEST_P(PostingFaults, BeforeOrAfterNeverBetweenAndARetryPostsOnce) {
         ASSERT_TRUE(QFile::remove(f->path("fiscal/in_chk.txt")));
         EXPECT_TRUE(HandOverWaiting());
         EXPECT_FALSE(QFile::exists(f->path("fiscal/in_chk.txt"))) << "handed twice at step " << s.failAt;
-        EXPECT_TRUE(restaurant::InChkQueue(f->path()).waiting().isEmpty());
+        EXPECT_TRUE(sale::InChkQueue(f->path()).waiting().isEmpty());
     };
     EXPECT_GT(sweep.run(), 5);
 }

@@ -3,7 +3,10 @@
 #include "core/program.h"
 #include "fixtures/program_folder.h"
 #include "platform/text/textfile.h"
+#include "core/program.h"
+#include "sale/inchk.h"
 #include "sale/postingrecord.h"
+#include "sale/resume.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -56,6 +59,44 @@ TEST(PostingRecord, AFirstLineCutShortNamesNothing) {
     ProgramFolder folder;
     platform::text::appendLines(sale::RecordPath(), {"posting 0123"});
     EXPECT_FALSE(sale::ReadRecord());
+}
+
+}  // namespace
+
+namespace {
+
+// Whichever front starts, a record is finished the same way: a restaurant's
+// booked order gets its file named and its hand-over queued even when the
+// shop starts; a shop check cleared without its booking leaves nothing.
+TEST(PostingResume, AnyFrontFinishesAnyRecord) {
+    struct Case {
+        const char* front;
+        sale::Resumed resumed;
+        bool named;
+    };
+    for (const Case& c : {Case{"restaurant", sale::Resumed::Completed, true}, Case{"shop", sale::Resumed::Cleaned, false}}) {
+        SCOPED_TRACE(c.front);
+        ProgramFolder folder;
+        folder.installShippedWorkingDb();
+        folder.exec("ShopTmp.mdb", "delete from nakl; delete from nakl_arh");
+        folder.openLocal();
+        const sale::InChkQueue queue(folder.path());
+        sale::PostingRecord r;
+        r.id = sale::NewPostingId();
+        r.front = c.front;
+        r.check = 999;  // no longer open
+        r.files = {folder.path("GIN999_3_140211_1")};
+        if (r.front == "restaurant") r.handovers = {queue.stagedPath(r.id, 1)};
+        sale::WriteRecord(r);
+        platform::text::writeFileAtomic(r.files[0] + ".tmp", {"1"});
+        for (const QString& h : r.handovers) sale::InChkQueue::stage(h, {"header", "line"});
+
+        EXPECT_EQ(sale::ResumePosting(core::LocalConnection(), {}), c.resumed);
+        EXPECT_FALSE(QFile::exists(r.files[0] + ".tmp"));
+        EXPECT_EQ(QFile::exists(r.files[0] + ".grr"), c.named);
+        EXPECT_EQ(queue.waiting().size(), c.named ? 1 : 0);
+        EXPECT_FALSE(QFile::exists(sale::RecordPath()));
+    }
 }
 
 }  // namespace

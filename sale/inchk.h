@@ -7,8 +7,9 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
-namespace restaurant {
+namespace sale {
 
 struct InChkItem {
     qint32 reestrNumber = 0;
@@ -66,4 +67,4 @@ private:
     QString folder_;
 };
 
-}  // namespace restaurant
+}  // namespace sale

@@ -1,4 +1,4 @@
-#include "restaurant/inchk.h"
+#include "sale/inchk.h"
 
 #include "platform/context.h"
 #include "platform/error.h"
@@ -14,7 +14,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace restaurant {
+namespace sale {
 
 namespace text = platform::text;
 using platform::Error;
@@ -184,4 +184,4 @@ InChkQueue::Outcome InChkQueue::handOver(const QString& fiscalFolder) {
     return out;
 }
 
-}  // namespace restaurant
+}  // namespace sale
