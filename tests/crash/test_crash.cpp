@@ -57,6 +57,8 @@ struct ShopCase {
     int receipts;       // of the booked sale
 };
 
+void PrintTo(const ShopCase& c, std::ostream* os) { *os << c.name; }
+
 struct ShopEnd {
     PostingWorld::State state;
     int saleLines = 0, savedFiles = 0;
