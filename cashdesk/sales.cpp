@@ -1,7 +1,7 @@
 #include "cashdesk/sales.h"
 
 #include "cashdesk/shift.h"
-#include "cashier/slips.h"
+#include "sale/slips.h"
 #include "core/errortrap.h"
 #include "core/lookups.h"
 #include "core/openrecordset.h"
@@ -118,10 +118,10 @@ void ShiftChecks::cmdPrint_Click(int row) {
                        ui::Buttons::OK, ui::Icon::Information);
             return;
         }
-        if (auto slip = cashier::CreateSlipLayout(core::SlipWidth())) {
+        if (auto slip = sale::CreateSlipLayout(core::SlipWidth())) {
             platform::report::ReportBindConnection(*slip, core::LocalConnection());
             platform::report::ReportSetRecordset(*slip, data);
-            cashier::MarkAsDuplicate(*slip);
+            sale::MarkAsDuplicate(*slip);
             platform::report::ReportSetLeftMargin(*slip, float(core::LeftMargin()));
             platform::report::ReportPrint(std::move(slip));
         }

@@ -142,8 +142,11 @@ void CashierStart::Form_Load(quint64 handle) {
 
     step([&] {
         state.Form1Data = core::OpenStatic(QStringLiteral("select * from nakl"), core::LocalConnection());
-        w_.resumePending();
-        w_.createNewGIN();
+        if (w_.resumePending()) {
+            w_.createNewGIN();
+        } else {
+            state.Form1Data.requery();  // the kept check is the open one
+        }
         state.r = platform::db::Recordset();
         w_.openListData();
     });

@@ -30,7 +30,9 @@ public:
         std::function<bool()> login;  // the cashier login, modal; LoginSucceeded
         std::function<std::unique_ptr<platform::fiscal::FiscalPrinterDriver>()> makeDriver;
         std::function<void(bool)> printCopyChkEnabled;
-        std::function<void()> resumePending;  // the posting's unfinished publication
+        // What an earlier posting left, finished or cleaned up; false: the
+        // open check must stay (no new check).
+        std::function<bool()> resumePending;
         std::function<void()> createNewGIN;
         std::function<void()> openListData;  // ListData opened and shown in the grid
         std::function<void(const QString&)> showBuyer, showArticle, showUser, showNaklNumber;

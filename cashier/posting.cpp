@@ -1,8 +1,11 @@
 #include "cashier/posting.h"
 
 #include "cashier/newcheck.h"
-#include "cashier/grrfile.h"
-#include "cashier/slips.h"
+#include "sale/grrfile.h"
+#include "sale/slips.h"
+#include "sale/postingrecord.h"
+#include "sale/resume.h"
+#include "sale/salejournal.h"
 #include "core/errortrap.h"
 #include "core/frontstate.h"
 #include "core/journal.h"
@@ -15,6 +18,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/transaction.h"
 #include "platform/error.h"
+#include "platform/fiscal/emulator.h"
 #include "platform/report/report.h"
 #include "platform/text/numfmt.h"
 #include "platform/text/rounding.h"
@@ -32,6 +36,14 @@ namespace cashier {
 
 using platform::Error;
 using platform::db::Recordset;
+using sale::BeginGrrFile;
+using sale::CloseGrrFile;
+using sale::CreateSlipLayout;
+using sale::GrrBaseName;
+using sale::GrrFiscalMark;
+using sale::GrrWriter;
+using sale::SlipLayout;
+using sale::WriteGrrLine;
 namespace ui = platform::ui;
 namespace text = platform::text;
 
@@ -111,100 +123,12 @@ void requeryHeader() {
 
 }  // namespace
 
-// The notes of what postings left to finish. Memory holds the truth; the
-// file follows: new notes are appended (flushed), the file is emptied when
-// none is left and written whole when a note went while others stay.
-struct CheckPosting::Pending {
-    struct Entry {
-        QString kind;  // "publish", "receipt", "committed"
-        qint64 check = 0;
-        QString rest;  // the user and the base name; the point
-        bool onDisk = false;
-    };
-    QList<Entry> entries;
-    bool loaded = false;
-    bool removed = false;  // the file holds notes that memory dropped
-
-    static QString path() { return core::programPath() + pendingFileName(); }
-    static QString line(const Entry& e) {
-        return e.kind + u' ' + QString::number(e.check) + (e.rest.isEmpty() ? QString() : u' ' + e.rest);
-    }
-
-    void load() {
-        if (loaded) return;
-        entries.clear();
-        if (QFileInfo::exists(path())) {
-            for (const QString& l : text::readLines(path())) {
-                const QStringList parts = l.split(u' ');
-                if (parts.size() < 2) continue;
-                entries.append(Entry{parts[0], parts[1].toLongLong(), parts.mid(2).join(u' '), true});
-            }
-        }
-        loaded = true;
-    }
-
-    void keep(const QString& kind, qint64 check, const QString& rest = {}) {
-        entries.append(Entry{kind, check, rest, false});
-    }
-    bool unsaved() const {
-        for (const Entry& e : entries)
-            if (!e.onDisk) return true;
-        return false;
-    }
-
-    // Brings the file to what memory holds; a failure is reported and the
-    // next change tries again.
-    void settle(const QString& place) {
-        try {
-            if (entries.isEmpty()) {
-                QFile f(path());
-                if (f.exists() && f.size() > 0 && !f.resize(0))
-                    throw Error(platform::errnum::PERMISSION_DENIED, QStringLiteral("Нет доступа к файлу: ") + path());
-            } else if (removed) {
-                QStringList lines;
-                for (const Entry& e : entries)
-                    lines << line(e);
-                text::writeFileAtomic(path(), lines);
-            } else if (unsaved()) {
-                QStringList lines;
-                for (const Entry& e : entries)
-                    if (!e.onDisk) lines << line(e);
-                text::appendLines(path(), lines, true);
-            }
-            removed = false;
-            for (Entry& e : entries)
-                e.onDisk = true;
-        } catch (const std::exception& e) {
-            core::WriteErrorReport(place, core::errorText(core::asError(e)));
-        }
-    }
-
-    bool has(const QString& kind, qint64 check, const QString& rest = {}) const {
-        for (const Entry& e : entries)
-            if (e.kind == kind && e.check == check && (rest.isEmpty() || e.rest == rest)) return true;
-        return false;
-    }
-    void remove(const QString& kind, qint64 check, const QString& rest = {}) {
-        for (qsizetype i = entries.size() - 1; i >= 0; --i) {
-            const Entry& e = entries[i];
-            if (e.kind != kind || e.check != check || (!rest.isEmpty() && e.rest != rest)) continue;
-            removed |= e.onDisk;
-            entries.removeAt(i);
-        }
-    }
-    bool hasReceipt(qint64 check, int point) const {
-        return has(QStringLiteral("receipt"), check, QString::number(point));
-    }
-};
-
 struct CheckPosting::PointPlan {
     struct Sale {
         double code, price, quantity;
         QString name, unit;
     };
-    struct Line {
-        QString goods, quantity, price;
-    };
+    using Line = sale::JournalLine;
     int number = 0;
     bool fiscal = false;   // a fiscal receipt belongs to this point
     bool printed = false;  // printed by an earlier try of this check
@@ -226,12 +150,9 @@ struct CheckPosting::Plan {
     int marginLeft = 0;
 };
 
-QString CheckPosting::pendingFileName() { return QStringLiteral("posting_pending.txt"); }
-
 CheckPosting::CheckPosting(platform::db::Connection& connection, std::unique_ptr<Driver>& printer,
                            DriverFactory makeDriver, platform::ui::Clock& clock)
-    : c_(connection), printer_(printer), makeDriver_(std::move(makeDriver)), clock_(clock),
-      pending_(std::make_unique<Pending>()) {}
+    : c_(connection), printer_(printer), makeDriver_(std::move(makeDriver)), clock_(clock) {}
 
 CheckPosting::~CheckPosting() = default;
 
@@ -288,7 +209,9 @@ void CheckPosting::btnApproveFiscal_Click() { post(true); }
 void CheckPosting::btnApprove_Click() { post(false); }
 
 void CheckPosting::post(bool fiscalButton) {
-    resumePending();
+    // What an earlier posting left; a check whose receipt is out is this
+    // posting's to book, with its marks.
+    resume(false);
     qint64 check = 0;
     place_ = kPlace;
     storedMark_ = true;  // until read: an abort unmarks
@@ -319,7 +242,8 @@ CheckPosting::Stop CheckPosting::prepare(qint64& check, bool fiscalButton) {
     }
 
     place_ = kPlace;
-    pending_->load();
+    carried_.reset();
+    if (std::optional<sale::PostingRecord> r = sale::ReadRecord()) carried_ = std::move(*r);
     Recordset header;
     header.open(QStringLiteral("select nakl_number, user_number, fiscal_document from nakl"), c_);
     check = header.value(QStringLiteral("nakl_number")).toLongLong();
@@ -385,7 +309,9 @@ CheckPosting::Stop CheckPosting::prepare(qint64& check, bool fiscalButton) {
     if (!paid) return Stop::Abort;
 
     // A check whose receipt is printed already is booked as fiscal, whichever button.
-    fiscal_ = fiscal || pending_->has(QStringLiteral("receipt"), check);
+    const bool printedBefore =
+        carried_ && carried_->front == u"shop" && carried_->check == check && carried_->anyPrinted();
+    fiscal_ = fiscal || printedBefore;
 
     const QString question = fiscal_ ? QStringLiteral("Утвердить чек как фискальный?") : QStringLiteral("Утвердить чек?");
     if (ui::msgBox(question, ui::Buttons::YesNo, ui::Icon::Question, kTitle) != ui::Answer::Yes) return Stop::Abort;
@@ -405,14 +331,38 @@ CheckPosting::Stop CheckPosting::prepare(qint64& check, bool fiscalButton) {
 }
 
 void CheckPosting::book(qint64 check) {
+    sale::PostingRecord* carried =
+        carried_ && carried_->front == u"shop" && carried_->check == check ? &*carried_ : nullptr;
+    book(check, carried, core::form1State().UserNumber);
+}
+
+bool CheckPosting::book(qint64 check, sale::PostingRecord* carried, int cashier) {
+    // A receipt begun by an earlier try and never marked: the printer says
+    // whether it is out, or the check waits.
+    if (carried && !carried->undecided().isEmpty()) {
+        if (!printer_) printer_ = makeDriver_();
+        if (!sale::DecideReceipts(*carried, printer_.get())) {
+            const Error e(platform::fiscal::fperr::NO_LINK,
+                          QStringLiteral("Фискальный регистратор не ответил, напечатан ли фискальный чек"));
+            showPostingError(e);
+            core::WriteErrorReport(kPlaceFiscal, core::errorText(e));
+            abort(check);
+            return false;
+        }
+    }
+    // A receipt out makes the check fiscal, whichever button.
+    if (carried && carried->anyPrinted()) fiscal_ = true;
+
+    sale::PostingScope running;
     Plan plan;
     plan.check = check;
+    sale::PostingRecord record;
+    bool recorded = false;
     try {
         platform::db::Transaction tx(c_);
         place_ = kPlace;
         const QDate today = clock_.today();
         const QTime now = clock_.time();
-        const int cashier = core::form1State().UserNumber;
         c_.execute(QStringLiteral("update nakl set date_utv=?, fiscal_document=? where nakl_number=?"),
                    {today, fiscal_, check});
         Recordset header;
@@ -423,46 +373,80 @@ void CheckPosting::book(qint64 check) {
         const bool fiscalCheck = isTrue(header.value(QStringLiteral("fiscal_document")));
         plan.user = textOf(headerUser);
         plan.client = buyerName(buyer);
-        plan.event = QStringLiteral("Утв. по ") + (fiscalCheck ? QStringLiteral("F11") : QStringLiteral("F2"));
+        plan.event = sale::SaleEvent(fiscalCheck);
         const double discount = core::GetDiscountPercent(buyer);
 
+        // The points with lines and what each hands out, known before the
+        // first file and the first receipt, so the record can name them.
         const QString folder = core::PathToOutput();
+        struct Work {
+            Recordset point, lines;
+            bool fiscalPoint = false;
+        };
+        std::vector<Work> work;
         Recordset points;
         points.open(QStringLiteral("select * from point_access"), c_);
         for (; !points.eof(); points.moveNext()) {
-            place_ = kPlace;
             const int point = whole(points.value(QStringLiteral("point_number")));
             Recordset lines;
             lines.open(QStringLiteral("select * from list where point_number=?"), c_, {point});
             if (lines.eof()) continue;
-
-            place_ = kPlaceLines;
+            Recordset here = points.clone();
+            here.setBookmark(points.bookmark());
             plan.points.append(PointPlan{});
             PointPlan& pp = plan.points.last();
             pp.number = point;
             const bool fiscalPoint = fiscalCheck && isTrue(points.value(QStringLiteral("fiscal_print")));
-            pp.printed = pending_->hasReceipt(check, point);
+            pp.printed = carried && carried->printed.contains(point);
             pp.fiscal = pp.printed || (fiscalPoint && settings.fpEnable);
+            pp.base = GrrBaseName(header, points, folder);
+            work.push_back({std::move(here), std::move(lines), fiscalPoint});
+        }
+
+        record.id = sale::NewPostingId();
+        record.front = QStringLiteral("shop");
+        record.check = check;
+        record.fiscal = fiscal_;
+        record.cashier = cashier;
+        record.journal = core::JournalFilePath(plan.user);
+        for (const PointPlan& pp : plan.points) {
+            record.files << pp.base;
+            if (pp.fiscal) record.receipts << pp.number;
+            if (pp.printed) {
+                record.intended.insert(pp.number, carried->intended.value(pp.number, carried->printed.value(pp.number) - 1));
+                record.printed.insert(pp.number, carried->printed.value(pp.number));
+            }
+        }
+        if (!plan.points.isEmpty()) {
+            sale::WriteRecord(record);
+            recorded = true;
+        }
+
+        for (qsizetype i = 0; i < plan.points.size(); ++i) {
+            PointPlan& pp = plan.points[i];
+            Work& w = work[size_t(i)];
+            const int point = pp.number;
+            place_ = kPlace;
+            const double sum = core::ListSum(c_, point);
+            GrrWriter file = BeginGrrFile(header, w.point, folder, sum);
+
+            place_ = kPlaceLines;
             if (pp.fiscal)
                 c_.execute(core::Statement(c_, core::statements::UpdateFirstSettingsRow)
                                .arg(QStringLiteral("next_doc_number=coalesce(next_doc_number,0)+1")));
-            const double sum = core::ListSum(c_, point);
-
-            GrrWriter file = BeginGrrFile(header, points, folder, sum);
-            pp.base = file.baseName();
-            for (; !lines.eof(); lines.moveNext()) {
-                WriteGrrLine(file, lines);
-                const double kol = number(lines.value(QStringLiteral("kol")));
-                const double price = number(lines.value(QStringLiteral("cena_rozn")));
-                pp.lines.append(PointPlan::Line{textOf(lines.value(QStringLiteral("tovar_name"))),
+            for (; !w.lines.eof(); w.lines.moveNext()) {
+                WriteGrrLine(file, w.lines);
+                const double kol = number(w.lines.value(QStringLiteral("kol")));
+                const double price = number(w.lines.value(QStringLiteral("cena_rozn")));
+                pp.lines.append(PointPlan::Line{textOf(w.lines.value(QStringLiteral("tovar_name"))),
                                                 text::general(kol), text::general(price)});
                 if (pp.fiscal) {
-                    const PointPlan::Sale sale{number(lines.value(QStringLiteral("reestr_number"))),
+                    const PointPlan::Sale item{number(w.lines.value(QStringLiteral("reestr_number"))),
                                                text::roundHalfEven(price, 2), text::roundHalfEven(kol, 3),
-                                               textOf(lines.value(QStringLiteral("tovar_name"))).left(46),
-                                               textOf(lines.value(QStringLiteral("izmer_name"))).left(4)};
-                    pp.fiscalSum += sale.price * sale.quantity;
-                    pp.sales.append(sale);
+                                               textOf(w.lines.value(QStringLiteral("tovar_name"))).left(46),
+                                               textOf(w.lines.value(QStringLiteral("izmer_name"))).left(4)};
+                    pp.fiscalSum += item.price * item.quantity;
+                    pp.sales.append(item);
                 }
             }
             CloseGrrFile(file);
@@ -474,14 +458,14 @@ void CheckPosting::book(qint64 check) {
                        {point, header.value(QStringLiteral("point2_number")), header.value(QStringLiteral("date_utv")),
                         header.value(QStringLiteral("date_utv")), QStringLiteral(" "),
                         header.value(QStringLiteral("articl_number")), sum, headerUser,
-                        GrrFiscalMark(header, points), QTime(now.hour(), now.minute(), now.second()), 0, discount,
+                        GrrFiscalMark(header, w.point), QTime(now.hour(), now.minute(), now.second()), 0, discount,
                         check});
 
             place_ = kPlaceDesks;
-            c_.execute(fiscalPoint ? QStringLiteral("update point_access set rest_kassa_fiscal="
-                                                    "coalesce(rest_kassa_fiscal,0)+?, cashier=? where point_number=?")
-                                   : QStringLiteral("update point_access set rest_kassa=coalesce(rest_kassa,0)+?, "
-                                                    "cashier=? where point_number=?"),
+            c_.execute(w.fiscalPoint ? QStringLiteral("update point_access set rest_kassa_fiscal="
+                                                      "coalesce(rest_kassa_fiscal,0)+?, cashier=? where point_number=?")
+                                     : QStringLiteral("update point_access set rest_kassa=coalesce(rest_kassa,0)+?, "
+                                                      "cashier=? where point_number=?"),
                        {sum, cashier, point});
         }
 
@@ -504,46 +488,43 @@ void CheckPosting::book(qint64 check) {
         // The new check.
         ReplaceWithNewCheck(c_, settings.point2Number, settings.articlNumber, cashier, today);
 
+        // The receipts last, each on record before it begins and after it ends.
         place_ = kPlaceFiscal;
+        std::optional<qint64> lastClosed;
         for (const PointPlan& pp : plan.points) {
             if (!pp.fiscal || pp.printed) continue;
-            printReceipt(pp);
-            // Kept at once: from here on no failure may print it again.
-            pending_->keep(QStringLiteral("receipt"), check, QString::number(pp.number));
+            printReceipt(pp, record, lastClosed);
         }
-
-        // What must outlive a failed commit or a stop right after it, in one
-        // flushed append: the receipts printed, and the complete files, which
-        // are published later should the commit go through and their
-        // publishing not. A failure here is reported; the commit goes on.
-        for (const PointPlan& pp : plan.points)
-            pending_->keep(QStringLiteral("publish"), check, plan.user + u' ' + pp.base);
-        pending_->settle(kPlaceLines);
 
         place_ = kPlace;
         tx.commit();
     } catch (const std::exception& ex) {
         const Error e = core::asError(ex);
+        // The files are written again by the booking that follows.
         for (const PointPlan& pp : plan.points)
             QFile::remove(pp.base + QStringLiteral(".tmp"));
-        pending_->remove(QStringLiteral("publish"), check);
-        pending_->settle(place_);
+        const bool printed = recorded && record.anyPrinted();
+        // A receipt out (or perhaps out) keeps the record for the booking to come.
+        if (recorded && !printed && record.undecided().isEmpty()) {
+            try {
+                sale::CloseRecord();
+            } catch (const std::exception&) {
+            }
+        }
         showPostingError(e);
         core::WriteErrorReport(place_, core::errorText(e));
-        bool printed = false;
-        for (const PointPlan& pp : plan.points)
-            printed |= pending_->hasReceipt(check, pp.number);
         if (printed)
             ui::msgBox(QStringLiteral("Фискальный чек напечатан, но чек не проведен. Проведите этот чек еще раз: "
                                       "уже напечатанный фискальный чек повторно не печатается."),
                        ui::Buttons::OK, ui::Icon::Critical, kTitle);
         abort(check);
-        return;
+        return false;
     }
-    afterBooking(plan);
+    afterBooking(plan, recorded);
+    return true;
 }
 
-void CheckPosting::printReceipt(const PointPlan& p) {
+void CheckPosting::printReceipt(const PointPlan& p, sale::PostingRecord& record, std::optional<qint64>& lastClosed) {
     if (!printer_) printer_ = makeDriver_();
     Driver& d = *printer_;
     if (receiptLeftOpen_) {
@@ -553,8 +534,16 @@ void CheckPosting::printReceipt(const PointPlan& p) {
         }
         receiptLeftOpen_ = false;
     }
+    // The printer's count before the first receipt; each closed one adds one.
+    if (!lastClosed) lastClosed = d.FpReceiptStatus().lastClosed;
+    sale::MarkIntended(record, p.number, *lastClosed);
     QString answer;
-    d.FpCommand(QStringLiteral("BegChk"), 0, QString(), answer);
+    try {
+        d.FpCommand(QStringLiteral("BegChk"), 0, QString(), answer);
+    } catch (const std::exception&) {
+        record.intended.remove(p.number);  // refused: nothing begun
+        throw;
+    }
     try {
         for (const PointPlan::Sale& s : p.sales) {
             QString name = s.name, none, unit = s.unit;
@@ -566,45 +555,49 @@ void CheckPosting::printReceipt(const PointPlan& p) {
         // Nothing of the check is booked, so its receipt must not stand.
         try {
             d.FpCancelReceipt();
+            record.intended.remove(p.number);
         } catch (const std::exception&) {
             receiptLeftOpen_ = true;
         }
         throw;
     }
+    *lastClosed += 1;
+    record.printed.insert(p.number, *lastClosed);  // out, whether or not its mark reaches the record
+    sale::MarkPrinted(record, p.number, *lastClosed);
 }
 
-void CheckPosting::publish(Plan& plan) {
+// The rows of the sale's journal lines; `named` the exchange files that have their name.
+QList<QStringList> CheckPosting::journalRows(const Plan& plan, const QStringList& named) const {
+    QList<sale::JournalPoint> points;
+    for (const PointPlan& pp : plan.points) {
+        const QString grr = pp.base + QStringLiteral(".grr");
+        points.append({pp.lines, named.contains(grr) ? grr : QString()});
+    }
+    // one moment for the lines of one posting
+    return sale::SaleJournalRows(plan.check, plan.event, plan.client, points, sale::JournalTime(clock_.time()));
+}
+
+void CheckPosting::afterBooking(Plan& plan, bool recorded) {
+    QStringList named, unpublished;
     for (PointPlan& pp : plan.points) {
         try {
             text::commitTemp(pp.base + QStringLiteral(".tmp"), pp.base + QStringLiteral(".grr"), false);
-            pp.published = true;
-            pending_->remove(QStringLiteral("publish"), plan.check, plan.user + u' ' + pp.base);
+            named << pp.base + QStringLiteral(".grr");
+        } catch (const std::exception& e) {
+            core::WriteErrorReport(kPlaceLines, core::errorText(core::asError(e)));
+            unpublished << pp.base + QStringLiteral(".grr");
+        }
+    }
+    if (!plan.points.isEmpty()) text::syncFolder(QFileInfo(plan.points.first().base).absolutePath());
+    core::WriteStringsToFile(plan.user, journalRows(plan, named));
+    // The record goes once every file has its name; the next resume names the rest.
+    if (recorded && unpublished.isEmpty()) {
+        try {
+            sale::CloseRecord();
         } catch (const std::exception& e) {
             core::WriteErrorReport(kPlaceLines, core::errorText(core::asError(e)));
         }
     }
-    if (!plan.points.isEmpty()) text::syncFolder(QFileInfo(plan.points.first().base).absolutePath());
-    pending_->remove(QStringLiteral("receipt"), plan.check);
-    if (pending_->has(QStringLiteral("publish"), plan.check)) pending_->keep(QStringLiteral("committed"), plan.check);
-    pending_->settle(kPlaceLines);
-}
-
-void CheckPosting::afterBooking(Plan& plan) {
-    publish(plan);
-    const QString document = QString::number(plan.check);
-    const QString time = timeText(clock_.time());  // one moment for the lines of one posting
-    QList<QStringList> rows;
-    QStringList unpublished;
-    for (const PointPlan& pp : plan.points) {
-        for (const PointPlan::Line& l : pp.lines)
-            rows.append({time, document, plan.event, plan.client, QString(), l.goods, l.quantity, l.price, QString()});
-        if (pp.published)
-            rows.append({time, document, QStringLiteral("Сохранен файл:"), pp.base + QStringLiteral(".grr"), QString(),
-                         QString(), QString(), QString(), QString()});
-        else
-            unpublished << pp.base + QStringLiteral(".grr");
-    }
-    core::WriteStringsToFile(plan.user, rows);
     if (!unpublished.isEmpty())
         ui::msgBox(QStringLiteral("Чек проведен, но файл обмена не удалось сохранить:\r\n") +
                        unpublished.join(QStringLiteral("\r\n")) +
@@ -631,54 +624,48 @@ void CheckPosting::afterBooking(Plan& plan) {
     }
 }
 
-void CheckPosting::resumePending() {
+sale::Resumed CheckPosting::resume(bool atStart) {
+    sale::ResumeHooks hooks;
+    hooks.printer = printer_.get();
+    qint64 finished = 0;
+    if (atStart)
+        hooks.book = [this, &finished](sale::PostingRecord& r) {
+            finished = r.check;
+            fiscal_ = true;
+            storedMark_ = false;
+            return book(r.check, &r, r.cashier);
+        };
     try {
-        pending_->load();
-        if (pending_->entries.isEmpty() && !pending_->removed) return;
-        Recordset open;
-        open.open(QStringLiteral("select nakl_number from nakl"), c_);
-        const qint64 openCheck = open.eof() ? 0 : open.value(QStringLiteral("nakl_number")).toLongLong();
-
-        QSet<qint64> checks;
-        for (const Pending::Entry& e : pending_->entries)
-            checks.insert(e.check);
-        for (const qint64 check : checks) {
-            bool booked = pending_->has(QStringLiteral("committed"), check);
-            if (!booked) {
-                Recordset docs;
-                docs.open(QStringLiteral("select count(*) as n from nakl_arh where nakl_number_master=?"), c_,
-                          {check});
-                booked = docs.value(QStringLiteral("n")).toLongLong() > 0;
-            }
-            const QList<Pending::Entry> entries = pending_->entries;
-            for (const Pending::Entry& e : entries) {
-                if (e.check != check || e.kind != u"publish") continue;
-                const QString user = e.rest.section(u' ', 0, 0);
-                const QString base = e.rest.section(u' ', 1);
-                const QString tmp = base + QStringLiteral(".tmp");
-                if (booked && QFileInfo::exists(tmp)) {
-                    try {
-                        text::commitTemp(tmp, base + QStringLiteral(".grr"));
-                    } catch (const std::exception& ex) {
-                        core::WriteErrorReport(kPlaceLines, core::errorText(core::asError(ex)));
-                        continue;
-                    }
-                    journal(user, QString::number(check), QStringLiteral("Сохранен файл:"),
-                            base + QStringLiteral(".grr"));
-                }
-                // The ".tmp" of a check not booked is never published; it is
-                // left in place, as an abandoned file is (no booked sale's file
-                // is ever deleted on a guess).
-                pending_->remove(QStringLiteral("publish"), check, e.rest);
-            }
-            if (!pending_->has(QStringLiteral("publish"), check)) pending_->remove(QStringLiteral("committed"), check);
-            // A printed receipt matters only while its check is still open and unbooked.
-            if (booked || check != openCheck) pending_->remove(QStringLiteral("receipt"), check);
-        }
-        pending_->settle(kPlace);
+        const sale::Resumed done = sale::ResumePosting(c_, hooks);
+        if (done == sale::Resumed::Finished)
+            ui::msgBox(QStringLiteral("Проведение чека № %1 было прервано после печати фискального чека. Чек "
+                                      "проведен; напечатанный фискальный чек повторно не печатался.")
+                           .arg(finished),
+                       ui::Buttons::OK, ui::Icon::Information, kTitle);
+        return done;
     } catch (const std::exception& e) {
         core::WriteErrorReport(kPlace, core::errorText(core::asError(e)));
+        return sale::Resumed::Kept;
     }
+}
+
+bool CheckPosting::resumePending() {
+    if (resume(true) != sale::Resumed::Kept) return true;
+    // The check stays open for the posting that finishes it.
+    std::optional<sale::PostingRecord> r;
+    try {
+        r = sale::ReadRecord();
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (!r) return true;
+    if (!r->undecided().isEmpty())
+        ui::msgBox(QStringLiteral("Проведение чека № %1 было прервано, и его не удалось завершить: фискальный "
+                                  "регистратор не ответил, напечатан ли фискальный чек. Чек оставлен открытым; "
+                                  "проведите его, когда регистратор будет подключен.")
+                       .arg(r->check),
+                   ui::Buttons::OK, ui::Icon::Exclamation, kTitle);
+    return false;
 }
 
 }  // namespace cashier

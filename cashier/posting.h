@@ -6,24 +6,20 @@
 // once or not at all, and a retry of a check whose receipt was printed before
 // a failed commit prints no second receipt.
 //
-// What a posting cannot finish at once it notes in "posting_pending.txt" in
-// the program folder, so that it outlives the process; the file is emptied
-// when nothing is left:
-//   publish <check> <user> <base>   the check's exchange file is complete under base + ".tmp"
-//   receipt <check> <point>         the point's fiscal receipt of the check is printed
-//   committed <check>               the check is booked
-// An exchange file is published once its check is known to be booked (the
-// mark, or the check's shift documents in `nakl_arh`); the note of a check
-// not booked is dropped and its ".tmp" left as an abandoned one.
+// A posting that dies on the way is finished or cleaned up from its record
+// (sale/postingrecord.h) by the next start, before the new check.
 #include "platform/db/connection.h"
 #include "platform/fiscal/fiscaldriver.h"
 #include "platform/ui/clock.h"
+#include "sale/postingrecord.h"
+#include "sale/resume.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace cashier {
 
@@ -65,15 +61,12 @@ public:
     // Marks the check fiscal, saves the header, then posts.
     void btnApproveFiscal_Click();
 
-    // Publishes the exchange files of a booked check that could not be
-    // published, and drops what a posting that was not booked left behind.
-    // Run at every posting; the window's start runs it too.
-    void resumePending();
-
-    static QString pendingFileName();
+    // The start's resume, before its new check: finishes or cleans up what
+    // an earlier posting left. False when a check must stay open (its
+    // receipt is out or perhaps out, and it could not be booked now).
+    bool resumePending();
 
 private:
-    struct Pending;
     struct Plan;
     struct PointPlan;
 
@@ -81,13 +74,15 @@ private:
     void post(bool fiscalButton);
     Stop prepare(qint64& check, bool fiscalButton);
     void book(qint64 check);
+    bool book(qint64 check, sale::PostingRecord* carried, int cashier);
+    sale::Resumed resume(bool atStart);
+    QList<QStringList> journalRows(const Plan& plan, const QStringList& named) const;
     void abort(qint64 check);
     void setFiscalMark(qint64 check, bool fiscal);
     bool reconnect();
     qint16 printerConnected();
-    void printReceipt(const PointPlan& p);
-    void publish(Plan& plan);
-    void afterBooking(Plan& plan);
+    void printReceipt(const PointPlan& p, sale::PostingRecord& record, std::optional<qint64>& lastClosed);
+    void afterBooking(Plan& plan, bool recorded);
     void journal(const QString& user, const QString& document, const QString& event, const QString& client,
                  const QString& barcode = {}, const QString& goods = {}, const QString& quantity = {},
                  const QString& price = {});
@@ -97,7 +92,7 @@ private:
     std::unique_ptr<Driver>& printer_;
     DriverFactory makeDriver_;
     platform::ui::Clock& clock_;
-    std::unique_ptr<Pending> pending_;
+    std::optional<sale::PostingRecord> carried_;  // the record an earlier try of the open check left
     QString place_;
     bool storedMark_ = false;  // the check's stored fiscal mark, as the posting found it
     bool fiscal_ = false;      // the mark the posting books with

@@ -30,14 +30,18 @@ bool WriteStringToFile(const QString& user, const QString& time, const QString& 
     return WriteStringsToFile(user, {{time, document, event, client, barcode, goods, quantity, price, balance}});
 }
 
+QString JournalFilePath(const QString& user) {
+    const QString date = platform::ui::clock().today().toString(QStringLiteral("yyyy-MM-dd"));
+    return programPath() + QStringLiteral("jrn") + QDir::separator() + date + u'_' + user + QStringLiteral(".csv");
+}
+
 bool WriteStringsToFile(const QString& user, const QList<QStringList>& rows) {
     return Trap(QStringLiteral("BrovenalFunctions: WriteStringToFile"), false, [&] {
-        const QString date = platform::ui::clock().today().toString(QStringLiteral("yyyy-MM-dd"));
         const QString folder = programPath() + QStringLiteral("jrn");
         if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
             throw platform::Error(platform::errnum::PATH_NOT_FOUND,
                                   QStringLiteral("Не удается создать папку '%1'").arg(folder));
-        const QString file = folder + QDir::separator() + date + u'_' + user + QStringLiteral(".csv");
+        const QString file = JournalFilePath(user);
         const bool existed = QFileInfo::exists(file);
         QStringList lines;
         if (!existed) lines << QString::fromUtf8(kJournalHeader);

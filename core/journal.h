@@ -10,6 +10,8 @@ namespace core {
 bool WriteStringToFile(const QString& user, const QString& time, const QString& document, const QString& event,
                        const QString& client, const QString& barcode, const QString& goods, const QString& quantity,
                        const QString& price, const QString& balance);
+// The journal file of the user for today.
+QString JournalFilePath(const QString& user);
 // Several lines of one user's journal in one append: each row holds the nine
 // fields after the user, in WriteStringToFile's order. True when written.
 bool WriteStringsToFile(const QString& user, const QList<QStringList>& rows);

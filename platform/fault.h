@@ -4,6 +4,7 @@
 #include "platform/error.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -35,11 +36,16 @@ public:
     // Every operation of the seam calls this first; the fault to raise, when
     // this operation is the one told to fail.
     std::optional<Fault> next() {
+        if (onStep) onStep();
         ++count_;
         if (failAt_ <= 0 || count_ != failAt_) return std::nullopt;
         tripped_ = true;
         return fault_;
     }
+
+    // Called before every operation of the seam, failing or not: a test's
+    // crash point (a child process that ends itself at its i-th step).
+    std::function<void()> onStep;
 
 private:
     int count_ = 0;

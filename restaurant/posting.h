@@ -13,8 +13,16 @@ class Restouran;
 // shown, with nothing booked: the order stays open to be paid again.
 bool PostCheck(Restouran& order);
 
-// Hands waiting fiscal files over when the fiscal folder is free; quiet
-// (the touch window's timer). False when a file could not be handed over.
+// Finishes what a posting that died left (its record): a booked order's
+// files named, a rolled-back one's removed. False when it could not.
+bool ResumePending();
+// The touch window's start of the order: the resume, then the new order
+// (CreateNewGIN2, its result).
+bool StartOrder(Restouran& order);
+
+// The resume, then the waiting fiscal files handed over when the fiscal
+// folder is free; quiet (the touch window's timer). False when a file could
+// not be handed over.
 bool HandOverWaiting();
 
 }  // namespace restaurant

@@ -340,8 +340,7 @@ void Form1::connectPosting() {
 CheckPosting& Form1::posting() {
     if (!posting_) {
         posting_ = std::make_unique<CheckPosting>(
-            core::LocalConnection(), FiscalPrinter,
-            [] { return std::make_unique<platform::fiscal::FiscalEmulator>(core::programPath()); },
+            core::LocalConnection(), FiscalPrinter, sale::MakeFiscalDriver,
             platform::ui::clock());
         CheckPosting::Window& w = posting_->window;
         w.buyerCaption = [this] { return point2_name->text(); };
@@ -389,9 +388,9 @@ void Form1::Form_Load() {
         platform::widgets::runModal(login);
         return core::form1State().LoginSucceeded;
     };
-    w.makeDriver = [] { return std::make_unique<platform::fiscal::FiscalEmulator>(core::programPath()); };
+    w.makeDriver = sale::MakeFiscalDriver;
     w.printCopyChkEnabled = [this](bool on) { printCopyChk->setEnabled(on); };
-    w.resumePending = [this] { posting().resumePending(); };
+    w.resumePending = [this] { return posting().resumePending(); };
     w.createNewGIN = [this] { CreateNewGIN(); };
     w.openListData = [this] {
         ListData = core::OpenRecordset(QStringLiteral("select * from list"), core::LocalConnection(), 1, 3, 3);

@@ -62,9 +62,65 @@ Units checkedSum(Units a, Units b) {
     return r;
 }
 
+// Units written by money(): digits with an optional point and up to 5 decimals.
+Units unitsOf(const QString& text) {
+    const qsizetype dot = text.indexOf(u'.');
+    QString whole = dot < 0 ? text : text.left(dot);
+    QString fraction = dot < 0 ? QString() : text.mid(dot + 1);
+    fraction = fraction.leftJustified(5, u'0', true);
+    const bool negative = whole.startsWith(u'-');
+    if (negative) whole.remove(0, 1);
+    const Units u = whole.toLongLong() * 100000 + fraction.toLongLong();
+    return negative ? -u : u;
+}
+
+QString valueAfter(const QString& line, const QString& key) {
+    const qsizetype at = line.lastIndexOf(u' ' + key);
+    if (at < 0) return {};
+    const qsizetype from = at + 1 + key.size();
+    const qsizetype end = line.indexOf(u' ', from);
+    return line.mid(from, end < 0 ? -1 : end - from);
+}
+
 }  // namespace
 
-FiscalEmulator::FiscalEmulator(const QString& folder) : tapePath_(QDir(folder).filePath(kTapeName)) {}
+FiscalEmulator::FiscalEmulator(const QString& folder) : tapePath_(QDir(folder).filePath(kTapeName)) { restore(); }
+
+void FiscalEmulator::restore() {
+    if (!QFileInfo::exists(tapePath_)) return;
+    EmulatorState s;
+    qint64 closed = 0;
+    for (const QString& line : text::readLines(tapePath_)) {
+        if (line.startsWith(kCopyPrefix)) continue;
+        if (isLine(line, QStringLiteral("SmenBegin"))) {
+            s.shiftOpen = true;
+        } else if (isLine(line, QStringLiteral("BegChk"))) {
+            s.receiptOpen = true;
+            s.receipt = QStringList{line};
+            s.total = s.paid = 0;
+        } else if (!s.receiptOpen) {
+            continue;
+        } else if (isLine(line, QStringLiteral("Cancel"))) {
+            s.receiptOpen = false;
+            s.receipt.clear();
+            s.total = s.paid = 0;
+        } else if (isLine(line, QStringLiteral("EndChk"))) {
+            s.receipt.append(line);
+            s.lastReceipt = s.receipt;
+            ++closed;
+            const QString no = valueAfter(line, QStringLiteral("no="));
+            s.lastNumber = no.isEmpty() ? closed : no.toLongLong();
+            s.receipt.clear();
+            s.receiptOpen = false;
+            s.total = s.paid = 0;
+        } else {
+            s.receipt.append(line);
+            if (isLine(line, QStringLiteral("Sale"))) s.total += unitsOf(valueAfter(line, QStringLiteral("amount=")));
+            if (isLine(line, QStringLiteral("Payment"))) s.paid += unitsOf(line.section(u' ', 2, 2));
+        }
+    }
+    state_ = s;
+}
 
 void FiscalEmulator::failCall(long call, const Error& error) {
     failAt_ = call;
@@ -102,8 +158,8 @@ void FiscalEmulator::requirePaper() const {
         throw Error(fperr::NO_PAPER, QStringLiteral("В фискальном регистраторе закончилась бумага"));
 }
 
-void FiscalEmulator::commit(EmulatorState next, const QStringList& lines) {
-    text::appendLines(tapePath_, lines);
+void FiscalEmulator::commit(EmulatorState next, const QStringList& lines, bool durable) {
+    text::appendLines(tapePath_, lines, durable);
     state_ = std::move(next);
 }
 
@@ -140,12 +196,16 @@ void FiscalEmulator::FpCommand(const QString& command, int number, const QString
         if (next.paid < next.total)
             throw Error(fperr::PAYMENT_SHORT, QStringLiteral("Оплата меньше суммы чека"));
         requirePaper();
-        line += QStringLiteral(" total=") + money(next.total) + QStringLiteral(" paid=") + money(next.paid);
+        ++next.lastNumber;
+        line += QStringLiteral(" total=") + money(next.total) + QStringLiteral(" paid=") + money(next.paid) +
+                QStringLiteral(" no=") + QString::number(next.lastNumber);
         next.receipt.append(line);
         next.lastReceipt = next.receipt;
         next.receipt.clear();
         next.receiptOpen = false;
         next.total = next.paid = 0;
+        commit(std::move(next), {line}, true);
+        return;
     } else if (command == u"CopyChk") {
         requireNoReceipt(next);
         if (next.lastReceipt.isEmpty())
@@ -216,7 +276,13 @@ void FiscalEmulator::FpCancelReceipt() {
     next.receiptOpen = false;
     next.receipt.clear();
     next.total = next.paid = 0;
-    commit(std::move(next), {QStringLiteral("Cancel")});
+    commit(std::move(next), {QStringLiteral("Cancel")}, true);
+}
+
+FiscalPrinterDriver::ReceiptStatus FiscalEmulator::FpReceiptStatus() {
+    enter();
+    requirePort();
+    return ReceiptStatus{state_.lastNumber, state_.receiptOpen};
 }
 
 QList<QStringList> completedReceipts(const QString& tapePath) {

@@ -3,6 +3,10 @@
 // the device's state, refuses what the device would refuse, and writes every
 // command it accepts to its tape, "fiscal_tape.txt" in the program folder
 // (Windows-1251, CR LF; one call, one line, except the copy of a receipt).
+// The tape is the device's memory: a new emulator reads its receipts, their
+// numbers, the shift and a receipt left open back from it (the port starts
+// closed). The tape is flushed to disk at "EndChk" and at a cancel, once per
+// receipt, as a device's journal would be.
 //
 // Tape lines, arguments in call order, texts in double quotes (a quote inside
 // doubled, line breaks turned into blanks):
@@ -12,7 +16,7 @@
 //   BegChk 0 ""
 //   Sale 1234 12.50 2.000 1 1 1 "Молоко" "" "шт" amount=25.00
 //   Payment 0 30.00
-//   EndChk 0 "" total=25.00 paid=30.00
+//   EndChk 0 "" total=25.00 paid=30.00 no=1  receipts numbered from 1
 //   Cancel                               the receipt begun is dropped
 //   CopyChk 0 ""                         then the last closed receipt, BegChk
 //   Copy BegChk 0 ""                     to EndChk, each line after "Copy "
@@ -59,6 +63,7 @@ struct EmulatorState {
     Units total = 0;          // of the open receipt's sales
     Units paid = 0;           // towards it
     QStringList lastReceipt;  // the last receipt closed by "EndChk", BegChk to EndChk
+    qint64 lastNumber = 0;    // of the last receipt closed
     bool operator==(const EmulatorState&) const = default;
 };
 
@@ -76,6 +81,7 @@ public:
     qint16 FpConnected() override;
     void FpClose() override;
     void FpCancelReceipt() override;
+    ReceiptStatus FpReceiptStatus() override;
 
     const EmulatorState& state() const { return state_; }
     const QString& tapePath() const { return tapePath_; }
@@ -98,7 +104,8 @@ private:
     void requireNoReceipt(const EmulatorState& s) const;
     void requirePaper() const;
     // Writes the lines, then takes the new state: a failed write changes nothing.
-    void commit(EmulatorState next, const QStringList& lines);
+    void commit(EmulatorState next, const QStringList& lines, bool durable = false);
+    void restore();
 
     QString tapePath_;
     EmulatorState state_;

@@ -30,6 +30,16 @@ public:
     virtual void FpClose() = 0;
     // Drops a receipt begun with "BegChk" and not ended with "EndChk".
     virtual void FpCancelReceipt() = 0;
+
+    // What the device holds: the number of the last receipt closed by
+    // "EndChk" (0 before the first) and whether one is open. The device
+    // keeps both across a restart of the program, so a posting that died
+    // between "BegChk" and its record's mark is decided by this answer.
+    struct ReceiptStatus {
+        qint64 lastClosed = 0;
+        bool open = false;
+    };
+    virtual ReceiptStatus FpReceiptStatus() = 0;
 };
 
 }  // namespace platform::fiscal

@@ -151,8 +151,7 @@ void DeskTopFrm::Form_Load() {
         showTotal(totalLabelText(0));
         menu_->LayoutPath();
 
-        order_->OpenNaklData();
-        if (!order_->CreateNewGIN2()) {
+        if (!StartOrder(*order_)) {
             platform::ui::msgBox(order_->lastError);
             return;
         }

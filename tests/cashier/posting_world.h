@@ -46,6 +46,7 @@ public:
     qint16 FpConnected() override { return arm(), emu.FpConnected(); }
     void FpClose() override { arm(), emu.FpClose(); }
     void FpCancelReceipt() override { arm(), emu.FpCancelReceipt(); }
+    ReceiptStatus FpReceiptStatus() override { return arm(), emu.FpReceiptStatus(); }
 
 private:
     void arm() {
@@ -64,6 +65,26 @@ inline const char* kTwoPointLines =
     " ('4820000000031', 'Кофе \"Арабика\" молотый высшего сорта в вакуумной упаковке', 'упаковка', 0.33361,"
     " 10.125, 5003, 103, 2),"
     " ('4820000000048', 'Чай', 'шт', 1, 24, 5004, 104, 2)";
+
+// Rows of a query on an SQLite file, one line a row, fields between "|".
+inline std::string rowsOf(const QString& dbPath, const QString& sql) {
+    platform::db::Connection c;
+    c.open(fileConnectionString(dbPath));
+    platform::db::Recordset rs;
+    rs.open(sql, c);
+    QStringList out;
+    for (; !rs.eof(); rs.moveNext()) {
+        QStringList fields;
+        for (int i = 0; i < rs.fieldCount(); ++i) {
+            const QVariant v = rs.value(i);
+            fields << (v.isNull()                          ? QStringLiteral("NULL")
+                       : v.typeId() == QMetaType::QTime ? v.toTime().toString("HH:mm:ss")
+                                                        : v.toString());
+        }
+        out << fields.join(u'|');
+    }
+    return out.join(u'\n').toStdString();
+}
 
 class PostingWorld {
 public:
@@ -129,24 +150,7 @@ public:
 
     // Rows of a query on the working database, read apart from the program's
     // connection, one line a row, fields between "|".
-    std::string rows(const QString& sql) const {
-        platform::db::Connection c;
-        c.open(fileConnectionString(folder.path("ShopTmp.mdb")));
-        platform::db::Recordset rs;
-        rs.open(sql, c);
-        QStringList out;
-        for (; !rs.eof(); rs.moveNext()) {
-            QStringList fields;
-            for (int i = 0; i < rs.fieldCount(); ++i) {
-                const QVariant v = rs.value(i);
-                fields << (v.isNull()                          ? QStringLiteral("NULL")
-                           : v.typeId() == QMetaType::QTime ? v.toTime().toString("HH:mm:ss")
-                                                            : v.toString());
-            }
-            out << fields.join(u'|');
-        }
-        return lines(out);
-    }
+    std::string rows(const QString& sql) const { return rowsOf(folder.path("ShopTmp.mdb"), sql); }
     static std::string lines(const QStringList& l) { return l.join(u'\n').toStdString(); }
 
     QString tapePath() const { return folder.path("fiscal_tape.txt"); }
@@ -156,8 +160,8 @@ public:
     QStringList journal() const {
         return QFileInfo::exists(journalPath()) ? platform::text::readLines(journalPath()) : QStringList();
     }
-    // Notes left for a later posting.
-    bool pendingFile() const { return QFileInfo(folder.path(cashier::CheckPosting::pendingFileName())).size() > 0; }
+    // A posting record left for a later start.
+    bool pendingFile() const { return QFileInfo::exists(folder.path("posting_record.txt")); }
 
     // Everything a posting books or hands on, to compare runs.
     struct State {

@@ -52,6 +52,7 @@ protected:
     std::unique_ptr<platform::fiscal::FiscalPrinterDriver> printer;
     QStringList calls;  // what the start did to the window, in order
     bool shown = false;
+    bool resumed = true;  // the resume's answer: false keeps the open check
     std::function<std::unique_ptr<platform::fiscal::FiscalPrinterDriver>()> driver;
 
     void useExchangeFolder() {
@@ -76,7 +77,7 @@ protected:
             return std::make_unique<platform::fiscal::FiscalEmulator>(folder->path());
         };
         w.printCopyChkEnabled = [this](bool on) { calls << QString("printCopyChk %1").arg(on); };
-        w.resumePending = [this] { calls << "resumePending"; };
+        w.resumePending = [this] { calls << "resumePending"; return resumed; };
         w.createNewGIN = [this] {
             calls << "createNewGIN";
             folder->exec("ShopTmp.mdb", "delete from nakl");
@@ -248,6 +249,17 @@ TEST_F(CashierStartTest, OrderAndEnds) {
             EXPECT_EQ(calls, QStringList{"login"});
         }
     }
+}
+
+// A check the resume could not finish (its receipt perhaps out) stays open:
+// the start makes no new check over it.
+TEST_F(CashierStartTest, ACheckTheResumeKeepsIsNotReplaced) {
+    useExchangeFolder();
+    resumed = false;
+    dialogs.lenient = true;
+    start(2);
+    EXPECT_EQ(calls.mid(0, 4), (QStringList{"login", "printCopyChk 0", "resumePending", "openListData"}));
+    EXPECT_FALSE(calls.contains("createNewGIN"));
 }
 
 // The error report of an unset exchange folder, and the end of a start that

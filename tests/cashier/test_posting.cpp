@@ -77,7 +77,7 @@ TEST_F(Posting, AFiscalCheckOverTwoPointsIsBookedPrintedAndHandedOn) {
                   " amount=3.38008",
                   "Sale 5004 24.00 1.000 1 1 1 \"Чай\" \"\" \"шт\" amount=24.00",
                   "Payment 0 27.38008",
-                  "EndChk 0 \"\" total=27.38008 paid=27.38008",
+                  "EndChk 0 \"\" total=27.38008 paid=27.38008 no=1",
               }};
     EXPECT_EQ(w->receipts(), receipt);
 

@@ -4,6 +4,7 @@
 // printing anything twice.
 #include "posting_world.h"
 #include "support/fault_sweep.h"
+#include "sale/postingrecord.h"
 
 #include <gtest/gtest.h>
 
@@ -120,8 +121,8 @@ TEST_F(PostingFaults, EveryFileOperation) {
 
 TEST_F(PostingFaults, EveryPrinterCommand) {
     const int n = sweep([this]() -> platform::FaultSeam& { return w->device->seam; });
-    EXPECT_EQ(n, 6);  // FpConnected, BegChk, two sales, the payment, EndChk
-    EXPECT_EQ(unbooked, 6);
+    EXPECT_EQ(n, 7);  // FpConnected, the receipt count, BegChk, two sales, the payment, EndChk
+    EXPECT_EQ(unbooked, 7);
 }
 
 TEST_F(PostingFaults, EveryPrinterCommandOfTwoFiscalPoints) {
@@ -157,6 +158,108 @@ TEST_F(PostingFaults, TheSecondReceiptFailingLeavesTheFirstOnRecordAndTheRetryPr
     EXPECT_EQ(w->rows("select point1_number, fiscal_document from nakl_arh"), PostingWorld::lines({"1|true", "2|true"}));
     EXPECT_EQ(w->rows("select next_doc_number from settings"), "42");
     EXPECT_FALSE(w->pendingFile());
+}
+
+// A posting died between its record's "intended" mark and the mark of the
+// receipt's end: the printer's answer decides, at the start, whether the
+// receipt is out (the check is booked without printing it again), was left
+// open (cancelled, the posting leaves nothing) or cannot be known (the check
+// stays open, with its record, for a posting once the printer answers).
+TEST(PostingResume, AReceiptNeverMarkedIsDecidedByThePrinter) {
+    enum class Device { ClosedIt, LeftItOpen, Deaf };
+    for (const Device device : {Device::ClosedIt, Device::LeftItOpen, Device::Deaf}) {
+        SCOPED_TRACE(int(device));
+        PostingWorld w;
+        w.dialogs.lenient = true;
+        const QString grr = w.folder.path("grr") + "/GIN1024_7_280110_";
+        sale::PostingRecord r;
+        r.id = sale::NewPostingId();
+        r.front = "shop";
+        r.check = 1024;
+        r.fiscal = true;
+        r.cashier = 7;
+        r.files = QStringList{grr + "1", grr + "2"};
+        r.receipts = {2};
+        sale::WriteRecord(r);
+        sale::MarkIntended(r, 2, 0);
+        for (const QString& base : r.files) platform::text::writeFileAtomic(base + ".tmp", {"partial"});
+        QString answer;
+        w.device->FpCommand("BegChk", 0, "", answer);
+        if (device == Device::ClosedIt) {
+            QString name = "Чай", none, unit = "шт";
+            w.device->FpSale(5004, 24, 1, 1, 1, 1, name, none, unit);
+            w.device->FpPayment(0, 24);
+            w.device->FpCommand("EndChk", 0, "", answer);
+        }
+        if (device == Device::Deaf) w.device->emu.setConnected(false);
+
+        const bool newCheck = w.posting->resumePending();
+        const QString boxes = describe(w.dialogs.shown.value(0));
+        switch (device) {
+        case Device::ClosedIt:
+            EXPECT_TRUE(newCheck);
+            EXPECT_EQ(w.rows("select point1_number, fiscal_document from nakl_arh"), PostingWorld::lines({"1|false", "2|true"}));
+            EXPECT_EQ(w.receipts().size(), 1);  // not printed again
+            EXPECT_EQ(PostingWorld::lines(w.exchangeFiles()), PostingWorld::lines({"GIN1024_7_280110_1.grr", "GIN1024_7_280110_2.grr"}));
+            EXPECT_TRUE(boxes.contains("Проведение чека № 1024 было прервано после печати фискального чека")) << boxes.toStdString();
+            EXPECT_FALSE(w.pendingFile());
+            break;
+        case Device::LeftItOpen:
+            EXPECT_TRUE(newCheck);
+            EXPECT_EQ(platform::text::readLines(w.tapePath()).last(), "Cancel");
+            EXPECT_EQ(w.rows("select count(*) from nakl_arh"), "0");
+            EXPECT_TRUE(w.exchangeFiles().isEmpty());  // the ".tmp" it named, removed
+            EXPECT_TRUE(w.dialogs.shown.isEmpty());
+            EXPECT_FALSE(w.pendingFile());
+            break;
+        case Device::Deaf:
+            EXPECT_FALSE(newCheck);
+            EXPECT_TRUE(boxes.contains("фискальный регистратор не ответил, напечатан ли фискальный чек")) << boxes.toStdString();
+            EXPECT_EQ(w.rows("select nakl_number from nakl"), "1024");
+            EXPECT_EQ(w.exchangeFiles().size(), 2);
+            EXPECT_TRUE(w.pendingFile());
+            break;
+        }
+    }
+}
+
+// The same receipt found by the cashier's next posting (F2 this time): out,
+// so the check is booked fiscal and the receipt is not printed again.
+TEST(PostingResume, ThePostingAfterAReceiptNeverMarkedBooksItFiscal) {
+    PostingWorld w;
+    w.dialogs.lenient = true;
+    sale::PostingRecord r;
+    r.id = sale::NewPostingId();
+    r.front = "shop";
+    r.check = 1024;
+    r.cashier = 7;
+    r.receipts = {2};
+    sale::WriteRecord(r);
+    sale::MarkIntended(r, 2, 0);
+    QString answer, name = "Чай", none, unit = "шт";
+    w.device->FpCommand("BegChk", 0, "", answer);
+    w.device->FpSale(5004, 24, 1, 1, 1, 1, name, none, unit);
+    w.device->FpPayment(0, 24);
+    w.device->FpCommand("EndChk", 0, "", answer);
+
+    w.posting->btnApprove_Click();
+    EXPECT_EQ(w.rows("select point1_number, fiscal_document from nakl_arh"), PostingWorld::lines({"1|false", "2|true"}));
+    EXPECT_EQ(w.rows("select rest_kassa_fiscal from point_access where point_number=2"), "227.37780125");
+    EXPECT_EQ(w.receipts().size(), 1);
+    EXPECT_FALSE(w.pendingFile());
+}
+
+// The exchange file's steps report with the places of the posting's steps:
+// its beginning as the posting's own, its lines as the filling of the checks.
+TEST(PostingPlaces, AnExchangeFolderThatIsGoneFailsTheBeginningOfTheFile) {
+    PostingWorld w;
+    w.dialogs.lenient = true;
+    QDir(w.folder.path("grr")).removeRecursively();
+    w.posting->btnApproveFiscal_Click();
+    EXPECT_TRUE(w.folder.lastErrorRecord().startsWith("Where:\tForm1: btnApprove_click\r\n"))
+        << w.folder.lastErrorRecord().toStdString();
+    EXPECT_EQ(w.rows("select count(*) from nakl_arh"), "0");
+    EXPECT_FALSE(w.pendingFile());
 }
 
 }  // namespace

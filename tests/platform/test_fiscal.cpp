@@ -76,7 +76,7 @@ TEST_F(Fiscal, ReceiptGoesOnTheTapeAsLinesOfItsCalls) {
         "Sale 1234 12.50 2.000 1 1 1 \"Кефир \"\"Домик\"\"\" \"\" \"шт\" amount=25.00",
         "Sale 77 0.12 1.062 1 1 1 \"Сыр  весовой\" \"\" \"кг\" amount=0.12744",
         "Payment 0 25.12744",
-        "EndChk 0 \"\" total=25.12744 paid=25.12744",
+        "EndChk 0 \"\" total=25.12744 paid=25.12744 no=1",
     };
     EXPECT_EQ(bytesOf(fp.tapePath()), platform::text::encode1251(expected.join("\r\n") + "\r\n"));
 
@@ -212,14 +212,14 @@ TEST_F(Fiscal, CopyChkRepeatsTheLastReceiptAndCancelDropsOne) {
         "BegChk 0 \"\"",
         "Sale 1 10.00 1.000 1 1 1 \"Товар\" \"\" \"шт\" amount=10.00",
         "Payment 0 10.00",
-        "EndChk 0 \"\" total=10.00 paid=10.00",
+        "EndChk 0 \"\" total=10.00 paid=10.00 no=1",
     };
     const QStringList firstCopy = {
         "CopyChk 0 \"\"",
         "Copy BegChk 0 \"\"",
         "Copy Sale 1 10.00 1.000 1 1 1 \"Товар\" \"\" \"шт\" amount=10.00",
         "Copy Payment 0 10.00",
-        "Copy EndChk 0 \"\" total=10.00 paid=10.00",
+        "Copy EndChk 0 \"\" total=10.00 paid=10.00 no=1",
     };
     const QStringList cancelled = {
         "BegChk 0 \"\"",
@@ -290,3 +290,42 @@ TEST(FiscalFaults, EachFailedCallChangesNothingAndItsRetrySucceeds) {
         EXPECT_EQ(f.state(), clean.state());
     }
 }
+
+namespace {
+
+// A new process finds the device as the last one left it: its receipts
+// numbered on, the last one for a copy, the shift, a receipt left open;
+// only the port is closed.
+TEST_F(Fiscal, TheDeviceKeepsItsReceiptsAcrossARestart) {
+    start(fp);
+    receipt(fp, 10, 1);
+    receipt(fp, 2.5, 2);
+    EXPECT_EQ(fp.FpReceiptStatus().lastClosed, 2);
+
+    FiscalEmulator again(dir.path());
+    EXPECT_FALSE(again.state().portOpen);
+    EXPECT_EQ(errorNumberOf([&] { again.FpReceiptStatus(); }), fperr::PORT_CLOSED);
+    again.FpOpenPort(3);
+    EXPECT_EQ(again.FpReceiptStatus().lastClosed, 2);
+    EXPECT_FALSE(again.FpReceiptStatus().open);
+    EXPECT_TRUE(again.state().shiftOpen);
+    EXPECT_EQ(again.state().lastReceipt, fp.state().lastReceipt);
+
+    // Killed inside a receipt: the next one finds it open, with what was sold.
+    command(again, "BegChk");
+    sell(again, 1, 7, 1.5, "Товар", "шт");
+    again.FpPayment(0, 4);
+    FiscalEmulator third(dir.path());
+    third.FpOpenPort(3);
+    EXPECT_TRUE(third.FpReceiptStatus().open);
+    EXPECT_EQ(third.state().total, 1050000);
+    EXPECT_EQ(third.state().paid, 400000);
+    EXPECT_EQ(errorNumberOf([&] { command(third, "BegChk"); }), fperr::RECEIPT_OPEN);
+    third.FpCancelReceipt();
+    receipt(third, 1, 1);
+    EXPECT_EQ(third.FpReceiptStatus().lastClosed, 3);
+    EXPECT_TRUE(tapeOf(third).last().endsWith(" no=3"));
+    EXPECT_EQ(platform::fiscal::completedReceipts(third.tapePath()).size(), 3);
+}
+
+}  // namespace

@@ -2,7 +2,7 @@
 // fiscal hand-over file with its queue, exactly once under any failure.
 #include "platform/report/report.h"
 #include "platform/text/textfile.h"
-#include "restaurant/inchk.h"
+#include "sale/inchk.h"
 #include "restaurant/posting.h"
 #include "restaurant_fixture.h"
 #include "support/fault_sweep.h"
@@ -44,7 +44,7 @@ protected:
     ClockScope clock{QDateTime(QDate(2011, 2, 14), QTime(12, 30, 5))};
     RestaurantFolder f;
 
-    QStringList waiting() const { return restaurant::InChkQueue(f.path()).waiting(); }
+    QStringList waiting() const { return sale::InChkQueue(f.path()).waiting(); }
     QString handedOver() const { return f.path("fiscal/in_chk.txt"); }
 };
 
@@ -103,9 +103,9 @@ TEST_F(Posting, TheHandOverFileByteForByte) {
 }
 
 TEST_F(Posting, NamesCannotBreakAHandOverRecord) {
-    EXPECT_EQ(restaurant::InChkName("Суп; острый\r\nс перцем\n"), "Суп, острый с перцем ");
+    EXPECT_EQ(sale::InChkName("Суп; острый\r\nс перцем\n"), "Суп, острый с перцем ");
     const QStringList lines =
-        restaurant::InChkLines(1, 2, {{7, "А;Б", "шт\nx", -3, 0.5}}, -1.5, QDateTime(QDate(2011, 2, 4), QTime(9, 5, 1)));
+        sale::InChkLines(1, 2, {{7, "А;Б", "шт\nx", -3, 0.5}}, -1.5, QDateTime(QDate(2011, 2, 4), QTime(9, 5, 1)));
     EXPECT_EQ(lines.value(1), "1; 2; 7; А,Б; шт x; -3;  .5;;1;1;1; 04.02.2011; 09:05:01; -1.5");
 }
 
@@ -123,8 +123,10 @@ TEST_F(Posting, AFiscalPaymentWithoutItsFolderIsRefusedBeforeAnythingIsBooked) {
     for (const QString& folder : {QString(), f.path("nowhere")}) {
         fillOrder(f, true);
         f.local("update settings set path_to_fiscal_printer='" + folder + "'");
-        const QString shown = (folder.isEmpty() ? QString("/") : folder + "/");
-        dialogs.expect("Папка фискальной программы не задана или не существует: " + shown +
+        // An unset folder is named by its setting, not as "/".
+        dialogs.expect((folder.isEmpty() ? QString("Папка фискальной программы не задана в настройках рабочего места "
+                                                   "(path_to_fiscal_printer).")
+                                         : "Папка фискальной программы не существует: " + folder + "/") +
                        "\nФискальный чек не проведён.");
         EXPECT_FALSE(PostCheck(f.order));
         EXPECT_EQ(f.count("nakl_arh"), 0);
@@ -272,7 +274,11 @@ TEST_P(PostingFaults, BeforeOrAfterNeverBetweenAndARetryPostsOnce) {
         const QStringList handed = platform::text::readLines(f->path("fiscal/in_chk.txt"));
         EXPECT_EQ(handed.size(), 3) << "at step " << s.failAt;
         EXPECT_TRUE(handed.value(1).startsWith("3; 17; ")) << "at step " << s.failAt;
-        EXPECT_TRUE(restaurant::InChkQueue(f->path()).waiting().isEmpty());
+        // The fiscal program takes it; the timer hands nothing over a second time.
+        ASSERT_TRUE(QFile::remove(f->path("fiscal/in_chk.txt")));
+        EXPECT_TRUE(HandOverWaiting());
+        EXPECT_FALSE(QFile::exists(f->path("fiscal/in_chk.txt"))) << "handed twice at step " << s.failAt;
+        EXPECT_TRUE(sale::InChkQueue(f->path()).waiting().isEmpty());
     };
     EXPECT_GT(sweep.run(), 5);
 }

@@ -3,7 +3,7 @@
 // to a file), with a driver that takes custom sizes, one that lists only an
 // 80 mm roll, a raw queue and a queue that refuses jobs. The page size of
 // what each queue wrote is read back.
-#include "cashier/slips.h"
+#include "sale/slips.h"
 #include "core/program.h"
 #include "fixtures/slip_shop.h"
 #include "platform/report/report.h"
@@ -236,7 +236,7 @@ protected:
 
     // The 80 mm slip of four lines, printed as the posting prints it.
     static void printSlip() {
-        auto slip = cashier::CreateSlipLayout(2);
+        auto slip = sale::CreateSlipLayout(2);
         ReportBindConnection(*slip, core::LocalConnection());
         ReportSetLeftMargin(*slip, 0);
         ReportPrint(std::move(slip));

@@ -6,10 +6,10 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <optional>
+#include <vector>
 
-namespace restaurant {
+namespace sale {
 
 struct InChkItem {
     qint32 reestrNumber = 0;
@@ -29,24 +29,28 @@ QString InChkHeader();
 QStringList InChkLines(int userNumber, int docNumber, const std::vector<InChkItem>& items, double pointSum,
                        const QDateTime& moment);
 
+// The queue of hand-over files in the program folder. A posting stages its
+// files under names of its own ("in_chk_<posting id>_<point>.txt.tmp",
+// named in its record) before its commit; after the commit they join the
+// queue in order as "in_chk_<place in the queue>_<posting id>_<point>.txt".
+// A file being handed over is marked ".handing" once its copy stands
+// complete in the fiscal folder, so that no death of the process hands it
+// twice or loses it.
 class InChkQueue {
 public:
     explicit InChkQueue(const QString& programFolder);
 
     // Files waiting to be handed over, oldest first.
     QStringList waiting() const;
-    // Writes the next file of the queue under ".tmp" (before the commit),
-    // marked with the shift document it belongs to, and gives that path. A
-    // staged file of the same document is a leftover of a posting that never
-    // committed (the number is free again) and goes.
-    QString stage(const QStringList& lines, qint64 naklNumber);
-    // Gives a staged file its place in the queue (after the commit).
-    static void publish(const QString& stagedPath);
+    // Where a posting stages the file of a point.
+    QString stagedPath(const QString& postingId, int point) const;
+    // Writes a staged file, flushed (before the commit).
+    static void stage(const QString& stagedPath, const QStringList& lines);
+    // Gives a staged file its place in the queue (after the commit); nothing
+    // when it is there already.
+    void publish(const QString& stagedPath) const;
     // Removes a staged file of a posting that did not commit; never throws.
     static void discard(const QString& stagedPath);
-    // Queues the staged files whose document was committed: those a failure
-    // between the commit and publish() left behind.
-    void adopt(const std::function<bool(qint64 naklNumber)>& committed);
 
     // Hands the waiting files over while the fiscal folder takes them: the
     // oldest is copied there as "in_chk.tmp" and renamed "in_chk.txt" only
@@ -63,4 +67,4 @@ private:
     QString folder_;
 };
 
-}  // namespace restaurant
+}  // namespace sale

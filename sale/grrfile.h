@@ -13,7 +13,7 @@
 #include <QVariant>
 #include <memory>
 
-namespace cashier {
+namespace sale {
 
 using platform::db::Recordset;
 
@@ -60,6 +60,8 @@ GrrWriter BeginGrrFile(const Recordset& header, const Recordset& point);
 // The same for a caller that has read the folder (PathToOutput) and the
 // point's sum (ListSum) already, in its own transaction.
 GrrWriter BeginGrrFile(const Recordset& header, const Recordset& point, const QString& folder, double pointSum);
+// The folder and base name BeginGrrFile gives the point's file.
+QString GrrBaseName(const Recordset& header, const Recordset& point, const QString& folder);
 // line: the current row of the point's `list` lines; appends its record.
 void WriteGrrLine(GrrWriter& writer, const Recordset& line);
 // Closes the complete file and keeps it under ".tmp", for a posting that
@@ -88,4 +90,4 @@ Recordset OpenGrrLines(int pointNumber);
 // #2010-01-28 14:05:09#, #14:05:09#, #TRUE#, #FALSE#, #NULL#.
 QString GrrValue(const QVariant& value);
 
-}  // namespace cashier
+}  // namespace sale

@@ -1,4 +1,4 @@
-#include "cashier/grrfile.h"
+#include "sale/grrfile.h"
 
 #include "core/lookups.h"
 #include "core/openrecordset.h"
@@ -12,7 +12,7 @@
 #include <QFile>
 #include <QStringList>
 
-namespace cashier {
+namespace sale {
 
 namespace text = platform::text;
 using platform::Error;
@@ -143,6 +143,13 @@ GrrWriter BeginGrrFile(const Recordset& header, const Recordset& point) {
     return BeginGrrFile(header, point, folder, core::ListSum(core::LocalConnection(), sumPoint));
 }
 
+QString GrrBaseName(const Recordset& header, const Recordset& point, const QString& folder) {
+    return folder + QStringLiteral("GIN") + nameNumber(header.value(QStringLiteral("nakl_number"))) + u'_' +
+           nameNumber(header.value(QStringLiteral("user_number"))) + u'_' +
+           nameDate(header.value(QStringLiteral("date_utv"))) + u'_' +
+           nameNumber(point.value(QStringLiteral("point_number")));
+}
+
 GrrWriter BeginGrrFile(const Recordset& header, const Recordset& point, const QString& folder, double pointSum) {
     const QVariant pointNumber = point.value(QStringLiteral("point_number"));
     const QVariant userNumber = header.value(QStringLiteral("user_number"));
@@ -152,8 +159,7 @@ GrrWriter BeginGrrFile(const Recordset& header, const Recordset& point, const QS
         throw Error(platform::errnum::PATH_NOT_FOUND, QStringLiteral("Путь не найден: ") + folder);
 
     GrrWriter w;
-    w.base_ = folder + QStringLiteral("GIN") + nameNumber(header.value(QStringLiteral("nakl_number"))) + u'_' +
-              nameNumber(userNumber) + u'_' + nameDate(dateUtv) + u'_' + nameNumber(pointNumber);
+    w.base_ = GrrBaseName(header, point, folder);
 
     // Everything is read before the file is opened, so a bad row leaves no file.
     // Records 7 and 8 are the same sum.
@@ -240,4 +246,4 @@ void AbandonGrrFile(GrrWriter& writer) {
     }
 }
 
-}  // namespace cashier
+}  // namespace sale

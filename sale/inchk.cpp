@@ -1,4 +1,4 @@
-#include "restaurant/inchk.h"
+#include "sale/inchk.h"
 
 #include "platform/context.h"
 #include "platform/error.h"
@@ -14,7 +14,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace restaurant {
+namespace sale {
 
 namespace text = platform::text;
 using platform::Error;
@@ -55,19 +55,20 @@ bool renameNoReplace(const QString& from, const QString& to) {
                 QStringLiteral("Не удалось переименовать файл: %1 (%2)").arg(from, QString::fromLocal8Bit(strerror(errno))));
 }
 
-// "in_chk_<order in the queue>_<shift document>.txt", staged with ".tmp".
+// "in_chk_<place in the queue>_<posting id>_<point>.txt", ".handing" while handed over.
 struct QueueName {
     int number = -1;
-    qint64 document = 0;
-    bool staged = false;
+    bool handing = false;
 };
 
 QueueName parseName(const QString& name) {
-    static const QRegularExpression re(QStringLiteral("^in_chk_(\\d{10})_(\\d+)\\.txt(\\.tmp)?$"));
+    static const QRegularExpression re(QStringLiteral("^in_chk_(\\d{10})_[0-9A-Za-z]+_\\d+\\.txt(\\.handing)?$"));
     const auto m = re.match(name);
     if (!m.hasMatch()) return {};
-    return {m.captured(1).toInt(), m.captured(2).toLongLong(), !m.captured(3).isEmpty()};
+    return {m.captured(1).toInt(), !m.captured(2).isEmpty()};
 }
+
+const QString HandingSuffix = QStringLiteral(".handing");
 
 }  // namespace
 
@@ -109,12 +110,9 @@ InChkQueue::InChkQueue(const QString& programFolder) : folder_(withSeparator(pro
 
 QStringList InChkQueue::waiting() const {
     QStringList files;
-    const QStringList names =
-        QDir(folder_).entryList({QueuePrefix + QStringLiteral("*") + QueueSuffix}, QDir::Files, QDir::Name);
-    for (const QString& n : names) {
-        const QueueName q = parseName(n);
-        if (q.number >= 0 && !q.staged) files << folder_ + n;
-    }
+    const QStringList names = QDir(folder_).entryList({QueuePrefix + QStringLiteral("*")}, QDir::Files, QDir::Name);
+    for (const QString& n : names)
+        if (parseName(n).number >= 0) files << folder_ + n;
     return files;
 }
 
@@ -125,41 +123,31 @@ int InChkQueue::nextNumber() const {
     return last + 1;
 }
 
-QString InChkQueue::stage(const QStringList& lines, qint64 naklNumber) {
-    for (const QString& n : QDir(folder_).entryList({QueuePrefix + QStringLiteral("*") + StagedSuffix}, QDir::Files)) {
-        const QueueName q = parseName(n);
-        if (q.staged && q.document == naklNumber) discard(folder_ + n);
-    }
-    const QString path = folder_ + QueuePrefix + QStringLiteral("%1").arg(nextNumber(), 10, 10, QLatin1Char('0')) +
-                         u'_' + QString::number(naklNumber) + QueueSuffix + StagedSuffix;
+QString InChkQueue::stagedPath(const QString& postingId, int point) const {
+    return folder_ + QueuePrefix + postingId + u'_' + QString::number(point) + QueueSuffix + StagedSuffix;
+}
+
+void InChkQueue::stage(const QString& path, const QStringList& lines) {
     try {
         text::TextWriter w(path);
-        for (const QString& l : lines) w.writeLine(l);
+        w.writeLines(lines);
         w.close();
     } catch (...) {
         discard(path);
         throw;
     }
-    return path;
 }
 
-void InChkQueue::publish(const QString& stagedPath) {
-    QString final = stagedPath;
-    final.chop(StagedSuffix.size());
-    // The timer may have queued (or even handed over) it already, while a box
-    // of the posting was open.
-    if (!QFileInfo::exists(stagedPath)) return;
-    text::commitTemp(stagedPath, final);
+void InChkQueue::publish(const QString& stagedPath) const {
+    if (!QFileInfo::exists(stagedPath)) return;  // in the queue already
+    QString name = QFileInfo(stagedPath).fileName();
+    name.chop(StagedSuffix.size());
+    name.remove(0, QueuePrefix.size());
+    text::commitTemp(stagedPath,
+                     folder_ + QueuePrefix + QStringLiteral("%1").arg(nextNumber(), 10, 10, QLatin1Char('0')) + u'_' + name);
 }
 
 void InChkQueue::discard(const QString& stagedPath) { ::unlink(QFile::encodeName(stagedPath).constData()); }
-
-void InChkQueue::adopt(const std::function<bool(qint64)>& committed) {
-    for (const QString& n : QDir(folder_).entryList({QueuePrefix + QStringLiteral("*") + StagedSuffix}, QDir::Files, QDir::Name)) {
-        const QueueName q = parseName(n);
-        if (q.staged && committed(q.document)) publish(folder_ + n);
-    }
-}
 
 InChkQueue::Outcome InChkQueue::handOver(const QString& fiscalFolder) {
     Outcome out;
@@ -167,18 +155,25 @@ InChkQueue::Outcome InChkQueue::handOver(const QString& fiscalFolder) {
     const QString target = folder + QStringLiteral("in_chk.txt");
     const QString tmp = folder + QStringLiteral("in_chk.tmp");
     for (const QString& file : waiting()) {
-        if (QFileInfo::exists(target)) break;  // not taken yet: the next one waits
         try {
-            // The copy is complete before it gets the name the fiscal program reads.
-            const QStringList lines = text::readLines(file);
-            {
+            QString handing = file;
+            if (!file.endsWith(HandingSuffix)) {
+                if (QFileInfo::exists(target)) break;  // not taken yet: the next one waits
+                // The copy is complete before it gets the name the fiscal program reads.
                 text::TextWriter w(tmp);
-                for (const QString& l : lines) w.writeLine(l);
+                w.writeLines(text::readLines(file));
                 w.close();
+                handing = file + HandingSuffix;
+                text::commitTemp(file, handing);
             }
-            if (!renameNoReplace(tmp, target)) break;
-            if (::unlink(QFile::encodeName(file).constData()) != 0)
-                throw Error(platform::errnum::PERMISSION_DENIED, QStringLiteral("Не удалось удалить файл: ") + file);
+            // Marked: its complete copy is "in_chk.tmp" until it is renamed,
+            // and once that copy is gone the file has been handed over.
+            if (QFileInfo::exists(tmp)) {
+                if (QFileInfo::exists(target) || !renameNoReplace(tmp, target)) break;
+            }
+            seam(handing);
+            if (::unlink(QFile::encodeName(handing).constData()) != 0)
+                throw Error(platform::errnum::PERMISSION_DENIED, QStringLiteral("Не удалось удалить файл: ") + handing);
             ++out.handed;
         } catch (const Error& e) {
             out.failure = QStringLiteral("Чек для фискальной программы не передан, он ждёт в файле ") + file +
@@ -189,4 +184,4 @@ InChkQueue::Outcome InChkQueue::handOver(const QString& fiscalFolder) {
     return out;
 }
 
-}  // namespace restaurant
+}  // namespace sale

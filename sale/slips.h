@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace cashier {
+namespace sale {
 
 // What both slips share: the fields they add to each record and the header
 // that names the shop and the cashier.
@@ -58,4 +58,4 @@ std::unique_ptr<SlipLayout> CreateSlipLayout(int slipWidth);
 // the closing caption says so.
 void MarkAsDuplicate(platform::report::Report& slip);
 
-}  // namespace cashier
+}  // namespace sale

@@ -1,6 +1,6 @@
 // The receipt slips: what each layout prints for the open check and for a
 // duplicate, in which forms, where and in which font.
-#include "cashier/slips.h"
+#include "sale/slips.h"
 #include "core/frontstate.h"
 #include "core/openrecordset.h"
 #include "core/program.h"
@@ -38,7 +38,7 @@ protected:
     void addLine(const QString& name, double kol, double price) { shop.addLine(name, kol, price); }
     // A slip of the open check as a posting prints it.
     static Document slipOf(int slipWidth, int leftMargin = 0) {
-        auto slip = cashier::CreateSlipLayout(slipWidth);
+        auto slip = sale::CreateSlipLayout(slipWidth);
         ReportBindConnection(*slip, core::LocalConnection());
         ReportSetLeftMargin(*slip, float(leftMargin));
         return ReportRun(*slip);
@@ -211,10 +211,10 @@ TEST_F(Slips, DuplicateOnAnotherDayShowsThePrintingMomentAndTheCheckNumber) {
         " where nakl_arh.nakl_number_master=? order by list_arh.list_number";
     for (int width : {0, 2}) {
         SCOPED_TRACE(width);
-        auto slip = cashier::CreateSlipLayout(width);
+        auto slip = sale::CreateSlipLayout(width);
         ReportBindConnection(*slip, core::LocalConnection());
         ReportSetRecordset(*slip, core::OpenStatic(query, core::LocalConnection(), {1024}));
-        cashier::MarkAsDuplicate(*slip);
+        sale::MarkAsDuplicate(*slip);
         const Document doc = ReportRun(*slip);
         EXPECT_EQ(doc.texts("Field3"), QStringList{"1024"});
         EXPECT_EQ(doc.texts("Field2"), QStringList{"15.03.2024"});
@@ -298,14 +298,14 @@ TEST(SlipChoice, SlipWidthChoosesTheLayout) {
     } cases[] = {{0, "ShopSlip"}, {1, "ShopSlip"}, {2, "ShopSlip80"}, {3, nullptr}, {-1, nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.slipWidth);
-        auto slip = cashier::CreateSlipLayout(c.slipWidth);
+        auto slip = sale::CreateSlipLayout(c.slipWidth);
         if (!c.layout) {
             EXPECT_EQ(slip, nullptr);
             continue;
         }
         ASSERT_NE(slip, nullptr);
         EXPECT_EQ(slip->name, c.layout);
-        EXPECT_EQ(dynamic_cast<cashier::ShopSlip80*>(slip.get()) != nullptr, c.slipWidth == 2);
+        EXPECT_EQ(dynamic_cast<sale::ShopSlip80*>(slip.get()) != nullptr, c.slipWidth == 2);
     }
 }
 

@@ -1,6 +1,6 @@
 // The exchange invoice file: name, header records, line records, value forms,
 // the ".tmp" then ".grr" life of a file, and failures handed to the posting.
-#include "cashier/grrfile.h"
+#include "sale/grrfile.h"
 #include "core/openrecordset.h"
 #include "core/program.h"
 #include "fixtures/program_folder.h"
@@ -46,10 +46,10 @@ protected:
     // What a posting does for one point with lines.
     QString writePoint(int n) {
         core::Recordset p = point(n);
-        cashier::GrrWriter w = cashier::BeginGrrFile(header(), p);
-        for (core::Recordset lines = cashier::OpenGrrLines(n); !lines.eof(); lines.moveNext())
-            cashier::WriteGrrLine(w, lines);
-        return cashier::CommitGrrFile(w);
+        sale::GrrWriter w = sale::BeginGrrFile(header(), p);
+        for (core::Recordset lines = sale::OpenGrrLines(n); !lines.eof(); lines.moveNext())
+            sale::WriteGrrLine(w, lines);
+        return sale::CommitGrrFile(w);
     }
 
     QStringList exchangeFolder() const { return QDir(folder.path("grr")).entryList(QDir::Files, QDir::Name); }
@@ -68,7 +68,7 @@ TEST_F(Grr, OneFilePerPointWithLinesByteForByte) {
     for (core::Recordset p = core::OpenStatic("select * from point_access", core::LocalConnection()); !p.eof();
          p.moveNext()) {
         const int n = p.value("point_number").toInt();
-        if (cashier::OpenGrrLines(n).eof())
+        if (sale::OpenGrrLines(n).eof())
             continue;
         written << writePoint(n);
     }
@@ -152,7 +152,7 @@ TEST_F(Grr, ValueForms) {
         {QVariant(), "#NULL#"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(cashier::GrrValue(c.value), QString::fromUtf8(c.written)) << c.written;
+        EXPECT_EQ(sale::GrrValue(c.value), QString::fromUtf8(c.written)) << c.written;
 }
 
 TEST_F(Grr, AnOlderFileOfTheSameNameIsReplacedAndAStaleTmpEmptied) {
@@ -166,15 +166,15 @@ TEST_F(Grr, AnOlderFileOfTheSameNameIsReplacedAndAStaleTmpEmptied) {
     }
 
     core::Recordset p = point(3);
-    cashier::GrrWriter w = cashier::BeginGrrFile(header(), p);
+    sale::GrrWriter w = sale::BeginGrrFile(header(), p);
     // Begun: the old ".tmp" holds the new header alone, the old ".grr" is untouched.
     const QByteArray head = fileBytes({"3", "15", "#2010-01-28#", "#2010-01-28 14:05:09#", "2", "7", "5", "5",
                                        "#FALSE#", "\" \""});
     EXPECT_EQ(folder.readBytes("grr/GIN1024_7_280110_3.tmp"), head);
     EXPECT_EQ(folder.readBytes("grr/GIN1024_7_280110_3.grr"), junk);
-    core::Recordset lines = cashier::OpenGrrLines(3);
-    cashier::WriteGrrLine(w, lines);
-    cashier::CommitGrrFile(w);
+    core::Recordset lines = sale::OpenGrrLines(3);
+    sale::WriteGrrLine(w, lines);
+    sale::CommitGrrFile(w);
 
     EXPECT_EQ(folder.readBytes("grr/GIN1024_7_280110_3.grr"), head + fileBytes({"\"1\",1,1,\"Чай\",\"шт\",1,5"}));
     EXPECT_EQ(exchangeFolder(), QStringList({"GIN1024_7_280110_3.grr"}));
@@ -184,17 +184,17 @@ TEST_F(Grr, AnAbandonedFileStaysAsTmpAndTakesNoMoreRecords) {
     local("insert into list (tovar_bar_code, tovar_name, izmer_name, kol, cena_rozn, reestr_number,"
           " tovar_code_number, point_number) values ('1', 'Чай', 'шт', 1, 5, 1, 1, 3)");
     core::Recordset p = point(3);
-    cashier::GrrWriter w = cashier::BeginGrrFile(header(), p);
-    core::Recordset lines = cashier::OpenGrrLines(3);
-    cashier::WriteGrrLine(w, lines);
-    cashier::AbandonGrrFile(w);
-    cashier::AbandonGrrFile(w);  // a second call does nothing
+    sale::GrrWriter w = sale::BeginGrrFile(header(), p);
+    core::Recordset lines = sale::OpenGrrLines(3);
+    sale::WriteGrrLine(w, lines);
+    sale::AbandonGrrFile(w);
+    sale::AbandonGrrFile(w);  // a second call does nothing
 
     EXPECT_FALSE(w.isOpen());
     EXPECT_EQ(exchangeFolder(), QStringList({"GIN1024_7_280110_3.tmp"}));
     EXPECT_EQ(folder.readBytes("grr/GIN1024_7_280110_3.tmp").count("\r\n"), 11);
-    EXPECT_THROW(cashier::WriteGrrLine(w, lines), platform::Error);
-    EXPECT_THROW(cashier::CommitGrrFile(w), platform::Error);
+    EXPECT_THROW(sale::WriteGrrLine(w, lines), platform::Error);
+    EXPECT_THROW(sale::CommitGrrFile(w), platform::Error);
     EXPECT_EQ(exchangeFolder(), QStringList({"GIN1024_7_280110_3.tmp"}));
 }
 
@@ -213,7 +213,7 @@ TEST_F(Grr, AMissingExchangeFolderFailsAtTheOpenAndGoesToThePosting) {
         local("update settings set path_to_output='" + c.setting + "'");
         core::Recordset p = point(3);
         try {
-            cashier::BeginGrrFile(header(), p);
+            sale::BeginGrrFile(header(), p);
             ADD_FAILURE() << "no error for " << c.setting.toStdString();
         } catch (const platform::Error& e) {
             EXPECT_EQ(e.number(), platform::errnum::PATH_NOT_FOUND);

@@ -1,4 +1,4 @@
-#include "cashier/slips.h"
+#include "sale/slips.h"
 
 #include "core/frontstate.h"
 #include "core/lookups.h"
@@ -7,7 +7,7 @@
 
 #include <initializer_list>
 
-namespace cashier {
+namespace sale {
 
 using namespace platform::report;
 
@@ -179,4 +179,4 @@ void MarkAsDuplicate(Report& slip) {
     closing.caption += QStringLiteral(" (ДУБЛИКАТ)");
 }
 
-}  // namespace cashier
+}  // namespace sale
