@@ -287,6 +287,7 @@ void CheckPosting::btnApproveFiscal_Click() { post(true); }
 void CheckPosting::btnApprove_Click() { post(false); }
 
 void CheckPosting::post(bool fiscalButton) {
+    core::SettingsScope settingsRead;  // one read of the row for the whole posting
     resumePending();
     qint64 check = 0;
     place_ = kPlace;

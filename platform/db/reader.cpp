@@ -9,7 +9,7 @@ namespace platform::db {
 struct Reader::State {
     Connection* conn = nullptr;
     sqlite3* db = nullptr;  // the connection's engine when the read began
-    detail::Statement st{nullptr, sqlite3_finalize};
+    detail::Statement st;
     detail::Columns columns;
     std::vector<int> untyped;  // expressions still waiting for a value to tell their type
     bool onRow = false;

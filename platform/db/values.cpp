@@ -219,7 +219,7 @@ Columns describeColumns(sqlite3_stmt* st) {
 
 Statement prepareQuery(Connection& conn, const QString& sql, const QVariantList& params) {
     conn.beginOperation();
-    Statement st(conn.prepare(sql, params), sqlite3_finalize);
+    Statement st = conn.prepare(sql, params);
     if (!st) conn.fail(errnum::DB_E_ERRORSINCOMMAND, QStringLiteral("Пустой запрос."));
     return st;
 }

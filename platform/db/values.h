@@ -120,7 +120,7 @@ struct Columns {
 // an expression's type stays Empty, to be set by its first value.
 Columns describeColumns(sqlite3_stmt* st);
 
-using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+using Statement = platform::db::Statement;
 // Starts an operation on `connection` and prepares the query, or fails.
 Statement prepareQuery(Connection& connection, const QString& sql, const QVariantList& params);
 
