@@ -80,6 +80,17 @@ public:
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
         return p ? p : "";
     }
+    // Every value of the current row in its stored form.
+    long long readRow() const {
+        long long sum = 0;
+        for (int c = 0; c < sqlite3_column_count(st_); ++c) switch (sqlite3_column_type(st_, c)) {
+            case SQLITE_INTEGER: sum += sqlite3_column_int64(st_, c); break;
+            case SQLITE_FLOAT: sum += static_cast<long long>(sqlite3_column_double(st_, c)); break;
+            case SQLITE_NULL: break;
+            default: sum += sqlite3_column_bytes(st_, c) + *text(c);
+            }
+        return sum;
+    }
     sqlite3_stmt* get() const { return st_; }
 
 private:

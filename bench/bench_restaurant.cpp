@@ -201,8 +201,7 @@ struct BarePosting {
             const bool fiscal = points.int64(1) != 0;
             lines.i(1, point);
             int n = 0;
-            for (; lines.step(); ++n)
-                for (int c = 0; c < sqlite3_column_count(lines.get()); ++c) benchmark::DoNotOptimize(lines.text(c));
+            for (; lines.step(); ++n) benchmark::DoNotOptimize(lines.readRow());
             lines.reset();
             if (n == 0) continue;
             if (!sum.i(1, point).step()) throw std::runtime_error("bare: no sum");
