@@ -31,23 +31,24 @@ public:
     StatementCache() = default;
     ~StatementCache() {
         for (Entry& e : entries_)
-            for (sqlite3_stmt* st : e.idle) sqlite3_finalize(st);
+            for (Idle& i : e.idle) sqlite3_finalize(i.st);
     }
     StatementCache(const StatementCache&) = delete;
     StatementCache& operator=(const StatementCache&) = delete;
 
-    // An idle statement of that text, reset and unbound, or nullptr.
-    sqlite3_stmt* take(const QByteArray& text) {
+    // An idle statement of that text, reset and unbound, with its memo; or nullptr.
+    sqlite3_stmt* take(const QByteArray& text, std::shared_ptr<const void>& memo) {
         if (schemaTouched_) retireAll();
         auto it = entries_.find(text);
         if (it == entries_.end() || it->idle.empty()) return nullptr;
         it->lastUse = ++clock_;
-        sqlite3_stmt* st = it->idle.back();
+        Idle i = std::move(it->idle.back());
         it->idle.pop_back();
-        return st;
+        memo = std::move(i.memo);
+        return i.st;
     }
     // A statement back from its use; prepared before a schema change it goes.
-    void give(const QByteArray& text, sqlite3_stmt* st, quint64 generation) {
+    void give(const QByteArray& text, sqlite3_stmt* st, quint64 generation, std::shared_ptr<const void> memo) {
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
         if (schemaTouched_) retireAll();
@@ -59,7 +60,7 @@ public:
         }
         if (it->idle.size() >= kCopies) { sqlite3_finalize(st); return; }
         it->lastUse = ++clock_;
-        it->idle.push_back(st);
+        it->idle.push_back({st, std::move(memo)});
     }
     quint64 generation() {
         if (schemaTouched_) retireAll();
@@ -92,8 +93,12 @@ public:
     }
 
 private:
+    struct Idle {
+        sqlite3_stmt* st;
+        std::shared_ptr<const void> memo;
+    };
     struct Entry {
-        std::vector<sqlite3_stmt*> idle;
+        std::vector<Idle> idle;
         quint64 lastUse = 0;
     };
     QHash<QByteArray, Entry> entries_;
@@ -105,26 +110,27 @@ private:
         schemaTouched_ = false;
         ++generation_;
         for (Entry& e : entries_)
-            for (sqlite3_stmt* st : e.idle) sqlite3_finalize(st);
+            for (Idle& i : e.idle) sqlite3_finalize(i.st);
         entries_.clear();
     }
     void evictOldest() {
         auto oldest = entries_.begin();
         for (auto it = entries_.begin(); it != entries_.end(); ++it)
             if (it->lastUse < oldest->lastUse) oldest = it;
-        for (sqlite3_stmt* st : oldest->idle) sqlite3_finalize(st);
+        for (Idle& i : oldest->idle) sqlite3_finalize(i.st);
         entries_.erase(oldest);
     }
 };
 
 Statement::Statement(Statement&& o) noexcept
-    : st_(std::exchange(o.st_, nullptr)), cache_(std::move(o.cache_)), text_(std::move(o.text_)),
-      generation_(o.generation_) {}
+    : st_(std::exchange(o.st_, nullptr)), memo_(std::move(o.memo_)), cache_(std::move(o.cache_)),
+      text_(std::move(o.text_)), generation_(o.generation_) {}
 
 Statement& Statement::operator=(Statement&& o) noexcept {
     if (this != &o) {
         reset();
         st_ = std::exchange(o.st_, nullptr);
+        memo_ = std::move(o.memo_);
         cache_ = std::move(o.cache_);
         text_ = std::move(o.text_);
         generation_ = o.generation_;
@@ -136,9 +142,10 @@ void Statement::reset() {
     sqlite3_stmt* st = std::exchange(st_, nullptr);
     if (!st) return;
     if (std::shared_ptr<StatementCache> cache = cache_.lock())
-        cache->give(text_, st, generation_);
+        cache->give(text_, st, generation_, std::move(memo_));
     else
         sqlite3_finalize(st);  // its connection was closed meanwhile
+    memo_.reset();
     cache_.reset();
 }
 
@@ -459,7 +466,7 @@ Statement Connection::prepare(const QString& sql, const QVariantList& params) {
     Statement st;
     st.text_ = sql.toUtf8();
     st.generation_ = statements_->generation();
-    st.st_ = statements_->take(st.text_);
+    st.st_ = statements_->take(st.text_, st.memo_);
     if (!st.st_) {
         if (sqlite3_prepare_v2(db_, st.text_.constData(), int(st.text_.size()), &st.st_, nullptr) != SQLITE_OK)
             failFromEngine();

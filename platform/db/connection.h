@@ -37,10 +37,15 @@ public:
     explicit operator bool() const { return st_ != nullptr; }
     // Gives the statement back now.
     void reset();
+    // What a reader made of the prepared statement alone (its columns),
+    // kept with it for its next use; empty for a statement prepared anew.
+    const std::shared_ptr<const void>& memo() const { return memo_; }
+    void setMemo(std::shared_ptr<const void> memo) { memo_ = std::move(memo); }
 
 private:
     friend class Connection;
     sqlite3_stmt* st_ = nullptr;
+    std::shared_ptr<const void> memo_;
     std::weak_ptr<StatementCache> cache_;
     QByteArray text_;
     quint64 generation_ = 0;

@@ -121,6 +121,8 @@ struct Columns {
 Columns describeColumns(sqlite3_stmt* st);
 
 using Statement = platform::db::Statement;
+// The same, made once per prepared statement and kept with it.
+Columns describeColumns(Statement& st);
 // Starts an operation on `connection` and prepares the query, or fails.
 Statement prepareQuery(Connection& connection, const QString& sql, const QVariantList& params);
 
