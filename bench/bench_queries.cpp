@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <stdexcept>
+#include <vector>
 #include <benchmark/benchmark.h>
 
 #include "bench_main.h"
@@ -70,11 +71,12 @@ BENCHMARK(BM_OpenRecordset100k)->UseManualTime()->Unit(benchmark::kMillisecond)-
 void BM_BaseUpdater(benchmark::State& state) {
     Shop shop(static_cast<int>(state.range(0)));
     bench::BareFile db(core::LocalConnection().filePath());
-    const std::pair<const char*, const char*> columns[] = {
-        {"nakl_arh", "nakl_number_master"}, {"settings", "fp_type"},     {"settings", "fp_enable"},
-        {"settings", "fp_com"},             {"settings", "allow_delete"}, {"settings", "allow_minus"},
-        {"settings", "path_to_database"},   {"settings", "conf_delete"},  {"point_access", "cashier"},
-        {"settings", "margin_left"}};
+    // The tables the upgrade asks about, with the columns it wants in each.
+    const std::pair<const char*, std::vector<const char*>> tables[] = {
+        {"nakl_arh", {"nakl_number_master"}},
+        {"settings", {"fp_type", "fp_enable", "fp_com", "allow_delete", "allow_minus", "path_to_database", "conf_delete",
+                      "margin_left"}},
+        {"point_access", {"cashier"}}};
     bench::paired(state,
         {{}, [&] {
              if (!core::base_updater()) throw std::runtime_error("the upgrade failed");
@@ -82,12 +84,14 @@ void BM_BaseUpdater(benchmark::State& state) {
         {{},
          [&] {
              bench::Bare(db.db(), "select * from keyboard where keyboard_number=0").all();
-             for (const auto& [table, column] : columns) {
+             for (const auto& [table, columns] : tables) {
                  bench::Bare q(db.db(), (std::string("select * from ") + table + " limit 0").c_str());
-                 bool found = false;
-                 for (int c = 0; c < sqlite3_column_count(q.get()); ++c)
-                     found = found || qstrcmp(sqlite3_column_name(q.get(), c), column) == 0;
-                 if (!found) throw std::runtime_error(std::string("bare: no column ") + column);
+                 for (const char* column : columns) {
+                     bool found = false;
+                     for (int c = 0; c < sqlite3_column_count(q.get()); ++c)
+                         found = found || qstrcmp(sqlite3_column_name(q.get(), c), column) == 0;
+                     if (!found) throw std::runtime_error(std::string("bare: no column ") + column);
+                 }
              }
              bench::exec(db.db(), "CREATE INDEX IF NOT EXISTS list_arh_nakl_number ON list_arh (nakl_number);"
                                   "CREATE INDEX IF NOT EXISTS nakl_arh_nakl_number_master ON nakl_arh (nakl_number_master)");

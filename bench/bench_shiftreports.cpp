@@ -214,7 +214,7 @@ void BM_OpenShiftChecks(benchmark::State& state) {
              std::vector<long long> masters;
              while (checks.step()) {
                  masters.push_back(checks.int64(0));
-                 for (int c = 1; c < 5; ++c) benchmark::DoNotOptimize(checks.text(c));
+                 benchmark::DoNotOptimize(checks.readRow());
              }
              checks.reset();
              if (masters.empty() || lines.i(1, masters[masters.size() / 2]).all() == 0)
