@@ -1,6 +1,6 @@
-// Selling: a scanned code to a stored line on a large back office, beside
-// the bare SQLite statements that answer the same questions; re-pricing a
-// check by a card; the card look-ups.
+// Selling on a large back office, each figure paired with the bare SQLite
+// statements that answer the same questions: a scanned code to a stored
+// line, re-pricing a check by a card, the card look-ups.
 #include "bench_main.h"
 #include "cashier/checkgrid.h"
 #include "cashier/salescheck.h"
@@ -12,44 +12,14 @@
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
-#include <map>
+#include <cmath>
 #include <memory>
 
 namespace {
 
 constexpr long kGoods = 1000000;
 constexpr long kBuyers = 100000;
-using Clock = std::chrono::steady_clock;
-
-// Durations of the timed iterations, and their percentiles as counters.
-struct Samples {
-    std::vector<double> us;
-    void add(Clock::time_point from) { us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - from).count()); }
-    double at(double q) {
-        std::sort(us.begin(), us.end());
-        return us.empty() ? 0 : us[std::min(us.size() - 1, size_t(q * double(us.size())))];
-    }
-    void report(benchmark::State& state, const char* name) {
-        const double p50 = at(0.50), p99 = at(0.99);
-        state.counters["p50_us"] = p50;
-        state.counters["p99_us"] = p99;
-        figures()[name] = {p50, p99};
-    }
-    static std::map<std::string, std::pair<double, double>>& figures() {
-        static std::map<std::string, std::pair<double, double>> f;
-        return f;
-    }
-    // The ratios of this run's percentiles to those of an earlier benchmark.
-    void ratioTo(benchmark::State& state, const char* bare) {
-        auto it = figures().find(bare);
-        if (it == figures().end()) return;
-        state.counters["p50_ratio"] = at(0.50) / it->second.first;
-        state.counters["p99_ratio"] = at(0.99) / it->second.second;
-    }
-};
 
 // A working database of its own, the large back office, the open check.
 struct Shop {
@@ -86,170 +56,167 @@ struct Shop {
         core::LocalConnection().execute("delete from list");
         grid->rebind();
     }
+    // A working database for the bare side, as the program's was at the start.
+    QString bareWorkingDb() const {
+        const QString path = dir.filePath("BareTmp.mdb");
+        copyShippedWorkingDb(path);
+        bench::BareFile f(path);
+        bench::exec(f.db(), "update settings set allow_minus=1, point2_number=10");
+        return path;
+    }
 };
 
 long pick(std::mt19937& rnd) { return 1 + long(rnd() % kGoods); }
 
 // Binds the range [stem, stem with its last character one up) to a statement's first two parameters.
-void bindPrefixRange(sqlite3_stmt* s, const std::string& stem) {
+void bindPrefixRange(bench::Bare& s, const std::string& stem) {
     std::string to = stem;
     to.back() = char(to.back() + 1);
-    sqlite3_bind_text(s, 1, stem.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(s, 2, to.c_str(), -1, SQLITE_TRANSIENT);
+    s.t(1, stem).t(2, to);
 }
 
 // The bare statements for one code: the barcode row (a range on the fixed
-// prefix), the points served, the batches, the buyer's discount, the line.
-void BM_BareCodeToLine(benchmark::State& state) {
-    Shop shop;
-    sqlite3 *main = nullptr, *local = nullptr;
-    sqlite3_open_v2(shop.backOffice.toUtf8().constData(), &main, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_open(core::LocalConnection().filePath().toUtf8().constData(), &local);
-    auto prep = [](sqlite3* db, const char* sql) {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
-        return s;
-    };
-    sqlite3_stmt* code = prep(main, "select * from tovar_code where tovar_bar_code >= ? and tovar_bar_code < ? "
-                                    "order by tovar_code_number limit 1");
-    sqlite3_stmt* points = prep(local, "select point_number from point_access");
-    sqlite3_stmt* batches = prep(main,
+// prefix), the points served, the setting, the batches, the buyer's discount,
+// the line stored.
+struct BareCodeToLine {
+    bench::BareFile main, local;
+    bench::Bare code{main.db(), "select * from tovar_code where tovar_bar_code >= ? and tovar_bar_code < ? "
+                                "order by tovar_code_number limit 1"};
+    bench::Bare points{local.db(), "select point_number from point_access"};
+    bench::Bare setting{local.db(), "select allow_minus from settings"};
+    bench::Bare batches{main.db(),
         "select reestr.reestr_number, reestr.point_number, reestr.tovar_number, tovar.tovar_name, reestr.kol, "
         "reestr.cena_rozn, izmer.izmer_name, izmer.izmer_number from (reestr inner join tovar on "
         "reestr.tovar_number = tovar.tovar_number) inner join izmer on tovar.izmer_number = izmer.izmer_number "
-        "where reestr.tovar_number = ? and reestr.point_number in (1, 2) order by reestr.tovar_number, reestr.kol desc");
-    sqlite3_stmt* discount = prep(main, "select card_activated, discount_card_percent from point where point_number = ?");
-    sqlite3_stmt* insert = prep(local, "insert into list (tovar_bar_code, tovar_name, izmer_name, kol, cena_rozn, "
-                                       "reestr_number, tovar_code_number, point_number) values (?, ?, ?, ?, ?, ?, ?, ?)");
-    std::mt19937 rnd(1);
-    Samples samples;
-    int n = 0;
-    for (auto _ : state) {
-        const std::string stored = bench::barcodeOf(pick(rnd)).stored;
-        const std::string stem = stored.substr(0, stored.size() - 1);
-        const auto t0 = Clock::now();
-        bindPrefixRange(code, stem);
-        sqlite3_step(code);
-        const long long tovar = sqlite3_column_int64(code, 2);
-        sqlite3_reset(code);
-        while (sqlite3_step(points) == SQLITE_ROW) {
-        }
-        sqlite3_reset(points);
-        sqlite3_bind_int64(batches, 1, tovar);
-        sqlite3_step(batches);
-        sqlite3_bind_text(insert, 1, stem.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 2, reinterpret_cast<const char*>(sqlite3_column_text(batches, 3)), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 3, reinterpret_cast<const char*>(sqlite3_column_text(batches, 6)), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_double(insert, 4, 1);
-        sqlite3_bind_double(insert, 5, sqlite3_column_double(batches, 5));
-        sqlite3_bind_int64(insert, 6, sqlite3_column_int64(batches, 0));
-        sqlite3_bind_int64(insert, 7, tovar);
-        sqlite3_bind_int64(insert, 8, sqlite3_column_int64(batches, 1));
-        sqlite3_reset(batches);
-        sqlite3_bind_int64(discount, 1, 10);
-        sqlite3_step(discount);
-        sqlite3_reset(discount);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-        samples.add(t0);
-        if (++n % 100 == 0) {
-            state.PauseTiming();
-            sqlite3_exec(local, "delete from list", nullptr, nullptr, nullptr);
-            state.ResumeTiming();
-        }
-    }
-    for (sqlite3_stmt* s : {code, points, batches, discount, insert}) sqlite3_finalize(s);
-    sqlite3_close(main);
-    sqlite3_close(local);
-    samples.report(state, "bare_code");
-}
-BENCHMARK(BM_BareCodeToLine)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+        "where reestr.tovar_number = ? and reestr.point_number in (1, 2) order by reestr.tovar_number, reestr.kol desc"};
+    bench::Bare discount{main.db(), "select card_activated, discount_card_percent from point where point_number = ?"};
+    bench::Bare insert{local.db(), "insert into list (tovar_bar_code, tovar_name, izmer_name, kol, cena_rozn, "
+                                   "reestr_number, tovar_code_number, point_number) values (?, ?, ?, ?, ?, ?, ?, ?)"};
 
-// A code typed into the grid's empty row until its line is stored in `list`.
+    BareCodeToLine(const QString& backOffice, const QString& working) : main(backOffice), local(working) {}
+
+    void run(const std::string& stored) {
+        const std::string stem = stored.substr(0, stored.size() - 1);
+        bindPrefixRange(code, stem);
+        if (!code.step()) throw std::runtime_error("bare: no barcode " + stored);
+        const long long tovar = code.int64(2);
+        code.reset();
+        points.all();
+        setting.all();
+        if (!batches.i(1, tovar).step()) throw std::runtime_error("bare: no batch");
+        insert.t(1, stem).t(2, batches.text(3)).t(3, batches.text(6)).d(4, 1).d(5, batches.real(5))
+            .i(6, batches.int64(0)).i(7, tovar).i(8, batches.int64(1));
+        batches.reset();
+        discount.i(1, 10).all();
+        insert.all();
+    }
+};
+
+// A code typed into the grid's empty row until its line is stored in
+// `list`, beside the bare statements for the same code; both sides' lines
+// are cleared every 100 codes, outside the timing.
 void BM_CodeToLine(benchmark::State& state) {
     Shop shop;
-    std::mt19937 rnd(1);
-    Samples samples;
-    int n = 0;
-    for (auto _ : state) {
-        const QString code = QString::fromStdString(bench::barcodeOf(pick(rnd)).scanned);
-        const auto t0 = Clock::now();
-        const bool stored = shop.grid->typeCell(shop.grid->newRowIndex(), 1, code);
-        samples.add(t0);
-        if (!stored) state.SkipWithError("code refused");
-        if (++n % 100 == 0) {
-            state.PauseTiming();
-            shop.clearLines();
-            state.ResumeTiming();
-        }
-    }
-    samples.report(state, "code");
-    samples.ratioTo(state, "bare_code");
+    BareCodeToLine bare(shop.backOffice, shop.bareWorkingDb());
+    std::mt19937 programCodes(1), bareCodes(1);
+    long programGoods = 0, bareGoods = 0;
+    int programLines = 0, bareLines = 0;
+    bench::paired(state,
+        {[&] {
+             programGoods = pick(programCodes);
+             if (++programLines % 100 == 0) shop.clearLines();
+         },
+         [&] {
+             const QString code = QString::fromStdString(bench::barcodeOf(programGoods).scanned);
+             if (!shop.grid->typeCell(shop.grid->newRowIndex(), 1, code)) throw std::runtime_error("code refused");
+         }},
+        {[&] {
+             bareGoods = pick(bareCodes);
+             if (++bareLines % 100 == 0) bench::exec(bare.local.db(), "delete from list");
+         },
+         [&] { bare.run(bench::barcodeOf(bareGoods).stored); }});
 }
-BENCHMARK(BM_CodeToLine)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_CodeToLine)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
-// A card re-pricing a check of 100 lines.
+// A card re-pricing a check of 100 lines, beside its bare statements in one
+// transaction: the buyer into the header, the discount, each line's price
+// read and written.
 void BM_Reprice100Lines(benchmark::State& state) {
     Shop shop;
     std::mt19937 rnd(2);
     for (int i = 0; i < 100; ++i)
         shop.grid->typeCell(shop.grid->newRowIndex(), 1, QString::fromStdString(bench::barcodeOf(pick(rnd)).scanned));
-    Samples samples;
-    int buyer = 0;
-    for (auto _ : state) {
-        core::form1State().Form1Data.setValue("point2_number", 1001 + (buyer++ % 10));
-        const auto t0 = Clock::now();
-        shop.sales->repriceByCard();
-        samples.add(t0);
+    if (shop.grid->source().recordCount() != 100) throw std::runtime_error("the check has no 100 lines");
+    const QString bareLocal = shop.bareWorkingDb();
+    bench::BareFile main(shop.backOffice), local(bareLocal);
+    {
+        bench::exec(local.db(), "insert into nakl (point2_number) values (10)");
+        bench::Bare copy(local.db(), "insert into list (reestr_number, cena_rozn, kol) values (?, ?, 1)");
+        auto lines = core::OpenStatic("select reestr_number, cena_rozn from list", core::LocalConnection());
+        for (; !lines.eof(); lines.moveNext())
+            copy.i(1, lines.value("reestr_number").toLongLong()).d(2, lines.value("cena_rozn").toDouble()).all();
     }
-    samples.report(state, "reprice");
+    bench::Bare header(local.db(), "update nakl set point2_number = ?");
+    bench::Bare discount(main.db(), "select card_activated, discount_card_percent from point where point_number = ?");
+    bench::Bare lines(local.db(), "select list_number, reestr_number from list");
+    bench::Bare price(main.db(), "select cena_rozn from reestr where reestr_number = ?");
+    bench::Bare update(local.db(), "update list set cena_rozn = ? where list_number = ?");
+    int programBuyer = 0, bareBuyer = 0;
+    bench::paired(state,
+        {[&] { core::form1State().Form1Data.setValue("point2_number", 1001 + (programBuyer++ % 10)); },
+         [&] { shop.sales->repriceByCard(); }},
+        {{},
+         [&] {
+             const int buyer = 1001 + (bareBuyer++ % 10);
+             bench::exec(local.db(), "BEGIN IMMEDIATE");
+             header.i(1, buyer).all();
+             if (!discount.i(1, buyer).step()) throw std::runtime_error("bare: no buyer");
+             const double d = discount.real(1);
+             discount.reset();
+             while (lines.step()) {
+                 if (!price.i(1, lines.int64(1)).step()) continue;
+                 update.d(1, std::round((1 - d) * price.real(0) * 100) / 100).i(2, lines.int64(0)).all();
+                 price.reset();
+             }
+             lines.reset();
+             bench::exec(local.db(), "COMMIT");
+         }},
+        bench::Unit::ms);
 }
-BENCHMARK(BM_Reprice100Lines)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_Reprice100Lines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
-void BM_BareCardLookup(benchmark::State& state) {
-    Shop shop;
-    sqlite3* main = nullptr;
-    sqlite3_open_v2(shop.backOffice.toUtf8().constData(), &main, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(main, "select point_number, card_activated from point where card_number >= ? and card_number < ?",
-                       -1, &s, nullptr);
-    std::mt19937 rnd(3);
-    Samples samples;
-    for (auto _ : state) {
-        const std::string stem = bench::cardOf(1 + long(rnd() % kBuyers)).substr(0, 12);
-        const auto t0 = Clock::now();
-        bindPrefixRange(s, stem);
-        sqlite3_step(s);
-        benchmark::DoNotOptimize(sqlite3_column_int64(s, 0));
-        sqlite3_reset(s);
-        samples.add(t0);
-    }
-    sqlite3_finalize(s);
-    sqlite3_close(main);
-    samples.report(state, "bare_card");
-}
-BENCHMARK(BM_BareCardLookup)->Unit(benchmark::kMicrosecond)->Iterations(20000);
-
+// A card's look-up beside the bare query on the range of its code.
 template <class F>
-void cardLookup(benchmark::State& state, F&& lookup) {
+void cardLookup(benchmark::State& state, F&& lookup, const char* bareSql) {
     Shop shop;
-    std::mt19937 rnd(3);
-    Samples samples;
-    for (auto _ : state) {
-        const QString card = QString::fromStdString(bench::cardOf(1 + long(rnd() % kBuyers)));
-        const auto t0 = Clock::now();
-        benchmark::DoNotOptimize(lookup(card));
-        samples.add(t0);
-    }
-    samples.report(state, "card");
-    samples.ratioTo(state, "bare_card");
+    bench::BareFile main(shop.backOffice);
+    bench::Bare s(main.db(), bareSql);
+    std::mt19937 programCards(3), bareCards(3);
+    long programBuyer = 0, bareBuyer = 0;
+    bench::paired(state,
+        {[&] { programBuyer = 1 + long(programCards() % kBuyers); },
+         [&] {
+             if (!lookup(QString::fromStdString(bench::cardOf(programBuyer)))) throw std::runtime_error("no card found");
+         }},
+        {[&] { bareBuyer = 1 + long(bareCards() % kBuyers); },
+         [&] {
+             bindPrefixRange(s, bench::cardOf(bareBuyer).substr(0, 12));
+             if (!s.step()) throw std::runtime_error("bare: no card");
+             benchmark::DoNotOptimize(s.int64(0));
+             s.reset();
+         }});
 }
 
-void BM_GetClientNumberByCard(benchmark::State& state) { cardLookup(state, core::GetClientNumberByCard); }
-BENCHMARK(BM_GetClientNumberByCard)->Unit(benchmark::kMicrosecond)->Iterations(5000);
+void BM_GetClientNumberByCard(benchmark::State& state) {
+    cardLookup(state, core::GetClientNumberByCard,
+               "select point_number from point where card_number >= ? and card_number < ?");
+}
+BENCHMARK(BM_GetClientNumberByCard)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5000);
 
-void BM_CardStatus(benchmark::State& state) { cardLookup(state, core::CardStatus); }
-BENCHMARK(BM_CardStatus)->Unit(benchmark::kMicrosecond)->Iterations(5000);
+void BM_CardStatus(benchmark::State& state) {
+    cardLookup(state, core::CardStatus, "select card_activated from point where card_number >= ? and card_number < ?");
+}
+BENCHMARK(BM_CardStatus)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5000);
 
 }  // namespace
 

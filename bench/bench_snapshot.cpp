@@ -1,5 +1,6 @@
 // The snapshot's cost per row beside a bare engine loop over the same
 // values, and the forward reader's; heap bytes held and at the peak.
+#include "bench_main.h"
 #include "platform/db/reader.h"
 #include "platform/db/recordset.h"
 
@@ -86,29 +87,17 @@ struct Table {
     Connection conn;
     Table() {
         path = dir.filePath("snap.mdb");
-        sqlite3* db = nullptr;
-        sqlite3_open(QFile::encodeName(path).constData(), &db);
-        sqlite3_exec(db,
-                     "create table snap (id INTEGER PRIMARY KEY, point INTEGER, sum DOUBLE, note TEXT(40), "
-                     "day DATE, fiscal BIT); begin",
-                     nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "insert into snap values (?, ?, ?, ?, ?, ?)", -1, &st, nullptr);
-        for (int i = 1; i <= kRows; ++i) {
-            QByteArray note = "check " + QByteArray::number(i % 1000);
-            QByteArray day = QByteArray("2026-12-") + QByteArray::number(10 + i % 20);
-            sqlite3_bind_int(st, 1, i);
-            sqlite3_bind_int(st, 2, 1 + i % 7);
-            sqlite3_bind_double(st, 3, (i % 4000) * 0.25);
-            sqlite3_bind_text(st, 4, note.constData(), note.size(), SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 5, day.constData(), day.size(), SQLITE_TRANSIENT);
-            sqlite3_bind_int(st, 6, i % 2);
-            sqlite3_step(st);
-            sqlite3_reset(st);
+        QFile(path).open(QIODevice::WriteOnly);  // an empty file is an empty database
+        {
+            bench::BareFile file(path);
+            bench::exec(file.db(), "create table snap (id INTEGER PRIMARY KEY, point INTEGER, sum DOUBLE, note TEXT(40), "
+                                   "day DATE, fiscal BIT); begin");
+            bench::Bare st(file.db(), "insert into snap values (?, ?, ?, ?, ?, ?)");
+            for (int i = 1; i <= kRows; ++i)
+                st.i(1, i).i(2, 1 + i % 7).d(3, (i % 4000) * 0.25).t(4, "check " + std::to_string(i % 1000))
+                    .t(5, "2026-12-" + std::to_string(10 + i % 20)).i(6, i % 2).all();
+            bench::exec(file.db(), "commit");
         }
-        sqlite3_finalize(st);
-        sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
         conn.open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path);
     }
 };
@@ -120,50 +109,31 @@ Table& table() {
 
 // The floor: step through the rows and read each value in its stored form.
 long long bareLoop(Connection& c) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(c.handle(), kQuery, -1, &st, nullptr);
+    static bench::Bare st(c.handle(), kQuery);
     long long sum = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        sum += sqlite3_column_int64(st, 0) + sqlite3_column_int64(st, 1);
-        sum += static_cast<long long>(sqlite3_column_double(st, 2));
-        sum += sqlite3_column_text(st, 3)[0] + sqlite3_column_bytes(st, 3);
-        sum += sqlite3_column_text(st, 4)[9] + sqlite3_column_bytes(st, 4);
-        sum += sqlite3_column_int64(st, 5);
+    while (st.step()) {
+        sum += st.int64(0) + st.int64(1);
+        sum += static_cast<long long>(st.real(2));
+        sum += st.text(3)[0] + sqlite3_column_bytes(st.get(), 3);
+        sum += st.text(4)[9] + sqlite3_column_bytes(st.get(), 4);
+        sum += st.int64(5);
     }
-    sqlite3_finalize(st);
+    st.reset();
     return sum;
 }
 
-double secondsOf(auto&& f) {
-    auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// Each timed iteration is paired with a bare loop run just before it, so
-// that the ratio holds while the machine's load comes and goes.
+// Each figure paired with the bare loop over the same rows.
 template <class F>
 void timedBesideBare(benchmark::State& state, F&& body) {
     Connection& c = table().conn;
-    double total = 0, bare = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        bare += secondsOf([&] { benchmark::DoNotOptimize(bareLoop(c)); });
-        state.ResumeTiming();
-        double s = secondsOf([&] { body(c); });
-        state.SetIterationTime(s);
-        total += s;
-    }
+    bench::paired(state, {{}, [&] { body(c); }}, {{}, [&] { benchmark::DoNotOptimize(bareLoop(c)); }}, bench::Unit::ms);
     state.SetItemsProcessed(state.iterations() * kRows);
-    state.counters["ns_per_row"] = benchmark::Counter(total * 1e9 / kRows / state.iterations());
-    state.counters["bare_ns_per_row"] = benchmark::Counter(bare * 1e9 / kRows / state.iterations());
-    state.counters["x_bare"] = benchmark::Counter(total / bare);
 }
 
 void BM_BareStepLoop(benchmark::State& state) {
     timedBesideBare(state, [](Connection& c) { benchmark::DoNotOptimize(bareLoop(c)); });
 }
-BENCHMARK(BM_BareStepLoop)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_BareStepLoop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 // Taking the snapshot and letting it go; the heap bytes it holds once open
 // and at the peak of the open, both above what was in use before.
@@ -181,7 +151,7 @@ void BM_SnapshotOpen(benchmark::State& state) {
     state.counters["bytes_per_row"] = benchmark::Counter(static_cast<double>(held) / kRows);
     state.counters["peak_bytes_per_row"] = benchmark::Counter(static_cast<double>(peak) / kRows);
 }
-BENCHMARK(BM_SnapshotOpen)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SnapshotOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 // Reading every value once as QVariants: through a snapshot (open, then
 // walk it) and through the forward reader; the heap's peak above the start.
@@ -207,7 +177,7 @@ void BM_SnapshotReadAll(benchmark::State& state) {
         return sum;
     });
 }
-BENCHMARK(BM_SnapshotReadAll)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SnapshotReadAll)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 void BM_ReaderReadAll(benchmark::State& state) {
     readAll(state, [](Connection& c) {
@@ -219,7 +189,7 @@ void BM_ReaderReadAll(benchmark::State& state) {
         return sum;
     });
 }
-BENCHMARK(BM_ReaderReadAll)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ReaderReadAll)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 }  // namespace
 

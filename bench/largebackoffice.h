@@ -2,13 +2,16 @@
 // A large back office for the benchmarks: N goods with about three stock
 // batches each at the two points, barcodes in the demo's forms (EAN-13,
 // EAN-8 and weight codes), and M buyers with discount cards. Generated once
-// into a file under the build folder and reused by later runs.
+// into a file under the build folder, named by the schema it was made from,
+// and reused by later runs.
+#include "bench_main.h"
+
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <random>
-#include <sqlite3.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -52,75 +55,56 @@ inline std::string cardOf(long buyer) {
     return std::string(buf) + eanCheck(buf);
 }
 
-inline void exec(sqlite3* db, const std::string& sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-        std::string m = err ? err : "sqlite error";
-        sqlite3_free(err);
-        throw std::runtime_error(m + " in " + sql.substr(0, 80));
-    }
-}
-
-class Inserter {
-public:
-    Inserter(sqlite3* db, const char* sql) : db_(db) {
-        if (sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
-    }
-    ~Inserter() { sqlite3_finalize(st_); }
-    Inserter& i(int col, long long v) { sqlite3_bind_int64(st_, col, v); return *this; }
-    Inserter& d(int col, double v) { sqlite3_bind_double(st_, col, v); return *this; }
-    Inserter& t(int col, const std::string& v) { sqlite3_bind_text(st_, col, v.c_str(), int(v.size()), SQLITE_TRANSIENT); return *this; }
-    void run() {
-        if (sqlite3_step(st_) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
-        sqlite3_reset(st_);
-    }
-
-private:
-    sqlite3* db_;
-    sqlite3_stmt* st_ = nullptr;
-};
-
 // The back office file for `goods` goods and `buyers` buyers; made when missing.
 inline QString largeBackOffice(long goods, long buyers) {
+    QFile schema(QStringLiteral(BROVENAL_BACKOFFICE_SQL));
+    if (!schema.open(QIODevice::ReadOnly)) throw std::runtime_error("no back-office schema");
+    const QByteArray script = schema.readAll();
     const QString dir = QStringLiteral(BROVENAL_BENCH_DATA);
     QDir().mkpath(dir);
-    const QString path = dir + QStringLiteral("/backoffice_%1_%2.db").arg(goods).arg(buyers);
+    const QString version = QString::fromLatin1(QCryptographicHash::hash(script, QCryptographicHash::Sha1).toHex().left(12));
+    const QString path = dir + QStringLiteral("/backoffice_%1_%2_%3.db").arg(goods).arg(buyers).arg(version);
     if (QFileInfo::exists(path)) return path;
     const QString tmp = path + QStringLiteral(".tmp");
     QFile::remove(tmp);
-    sqlite3* db = nullptr;
-    if (sqlite3_open(tmp.toUtf8().constData(), &db) != SQLITE_OK) throw std::runtime_error("cannot create " + tmp.toStdString());
-    QFile schema(QStringLiteral(BROVENAL_BACKOFFICE_SQL));
-    if (!schema.open(QIODevice::ReadOnly)) throw std::runtime_error("no back-office schema");
-    exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
-    exec(db, schema.readAll().toStdString());
-    exec(db, "BEGIN");
-    exec(db, "INSERT INTO izmer VALUES (1, 'шт'), (2, 'кг');"
-             "INSERT INTO articl VALUES (1, 'Розничная продажа', 0, 0);"
-             "INSERT INTO \"user\" (user_number, user_name) VALUES (5, 'кассир');"
-             "INSERT INTO point (point_number, name_point, closed, post) VALUES (1, 'Торговый зал', 0, 0),"
-             " (2, 'Кафе', 0, 0), (10, 'Покупатель', 0, 1);");
-    std::mt19937 rnd(20261219);
     {
-        Inserter tovar(db, "INSERT INTO tovar VALUES (?, ?, ?, 1)");
-        Inserter code(db, "INSERT INTO tovar_code VALUES (?, ?, ?)");
-        Inserter reestr(db, "INSERT INTO reestr VALUES (?, ?, ?, ?, ?)");
-        long batch = 0;
-        for (long g = 1; g <= goods; ++g) {
-            tovar.i(1, g).t(2, "Товар " + std::to_string(g)).i(3, g % 10 == 0 ? 2 : 1).run();
-            code.i(1, g).t(2, barcodeOf(g).stored).i(3, g).run();
-            const int batches = 2 + int(rnd() % 3);  // 2 to 4, three on average
-            for (int b = 0; b < batches; ++b)
-                reestr.i(1, ++batch).i(2, 1 + b % 2).i(3, g).d(4, double(rnd() % 500) / 10).d(5, 1 + double(rnd() % 100000) / 100).run();
+        QFile empty(tmp);  // an empty file is an empty database
+        if (!empty.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot create " + tmp.toStdString());
+    }
+    {
+        BareFile file(tmp);
+        sqlite3* db = file.db();
+        exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
+        exec(db, script.toStdString());
+        exec(db, "BEGIN");
+        exec(db, "INSERT INTO izmer VALUES (1, 'шт'), (2, 'кг');"
+                 "INSERT INTO articl VALUES (1, 'Розничная продажа', 0, 0);"
+                 "INSERT INTO \"user\" (user_number, user_name) VALUES (5, 'кассир');"
+                 "INSERT INTO point (point_number, name_point, closed, post) VALUES (1, 'Торговый зал', 0, 0),"
+                 " (2, 'Кафе', 0, 0), (10, 'Покупатель', 0, 1);");
+        std::mt19937 rnd(20261219);
+        {
+            Bare tovar(db, "INSERT INTO tovar VALUES (?, ?, ?, 1)");
+            Bare code(db, "INSERT INTO tovar_code VALUES (?, ?, ?)");
+            Bare reestr(db, "INSERT INTO reestr VALUES (?, ?, ?, ?, ?)");
+            long batch = 0;
+            for (long g = 1; g <= goods; ++g) {
+                tovar.i(1, g).t(2, "Товар " + std::to_string(g)).i(3, g % 10 == 0 ? 2 : 1).all();
+                code.i(1, g).t(2, barcodeOf(g).stored).i(3, g).all();
+                const int batches = 2 + int(rnd() % 3);  // 2 to 4, three on average
+                for (int b = 0; b < batches; ++b)
+                    reestr.i(1, ++batch).i(2, 1 + b % 2).i(3, g).d(4, double(rnd() % 500) / 10)
+                        .d(5, 1 + double(rnd() % 100000) / 100).all();
+            }
         }
+        {
+            Bare point(db, "INSERT INTO point VALUES (?, ?, 0, 1, NULL, 0, ?, 1, ?)");
+            for (long b = 1; b <= buyers; ++b)
+                point.i(1, 1000 + b).t(2, "Покупатель " + std::to_string(b)).t(3, cardOf(b))
+                    .d(4, double(1 + b % 10) / 100).all();
+        }
+        exec(db, "COMMIT");
     }
-    {
-        Inserter point(db, "INSERT INTO point VALUES (?, ?, 0, 1, NULL, 0, ?, 1, ?)");
-        for (long b = 1; b <= buyers; ++b)
-            point.i(1, 1000 + b).t(2, "Покупатель " + std::to_string(b)).t(3, cardOf(b)).d(4, double(1 + b % 10) / 100).run();
-    }
-    exec(db, "COMMIT");
-    sqlite3_close(db);
     if (!QFile::rename(tmp, path)) throw std::runtime_error("cannot publish " + path.toStdString());
     return path;
 }

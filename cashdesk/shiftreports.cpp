@@ -57,7 +57,9 @@ QDateTime documentMoment(const QVariant& date, const QVariant& time) {
     const QDate d = date.typeId() == QMetaType::QDateTime ? date.toDateTime().date() : date.toDate();
     const QTime t = time.isNull() ? QTime(0, 0)
                                   : (time.typeId() == QMetaType::QDateTime ? time.toDateTime().time() : time.toTime());
-    return QDateTime(d, t);
+    // The wall-clock moment as stored: no time zone to look up for each
+    // document, and no hour that a change to summer time would skip.
+    return QDateTime(d, t, Qt::UTC);
 }
 
 // A desk's balance in cents, as the reports round it.

@@ -209,6 +209,7 @@ void CheckPosting::btnApproveFiscal_Click() { post(true); }
 void CheckPosting::btnApprove_Click() { post(false); }
 
 void CheckPosting::post(bool fiscalButton) {
+    core::SettingsScope settingsRead;  // one read of the row for the whole posting
     // What an earlier posting left; a check whose receipt is out is this
     // posting's to book, with its marks.
     resume(false);

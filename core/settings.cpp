@@ -20,13 +20,23 @@ namespace {
 
 Recordset settingsRow() { return OpenStatic(QStringLiteral("select * from settings"), LocalConnection()); }
 
+// The open scopes, and the row read in the outermost of them.
+int scopes = 0;
+std::optional<Recordset> heldRow;
+
 // The column of the first row, Null read as `nullValue`; nothing without a row.
-// A read that failed throws here, at the first use of the recordset.
+// A read that failed throws here, at the first use of the recordset, and is
+// never held.
 std::optional<QVariant> readColumn(const char* column, const QVariant& nullValue) {
+    if (scopes > 0 && heldRow) {
+        if (heldRow->eof()) return std::nullopt;
+        return NullToDefault(heldRow->value(QLatin1String(column)), nullValue);
+    }
     Recordset rs = settingsRow();
     std::optional<QVariant> v;
     if (!rs.eof()) v = NullToDefault(rs.value(QLatin1String(column)), nullValue);
-    rs.close();
+    if (scopes > 0) heldRow = std::move(rs);
+    else rs.close();
     return v;
 }
 
@@ -79,6 +89,11 @@ QString folderSetting(const char* name, const char* column) {
 
 }  // namespace
 
+SettingsScope::SettingsScope() { ++scopes; }
+SettingsScope::~SettingsScope() {
+    if (--scopes == 0) heldRow.reset();
+}
+
 int GetPoint2Number() { return wholeSetting("GetPoint2Number", "point2_number"); }
 int GetArticlNumber() { return wholeSetting("GetArticlNumber", "articl_number"); }
 QString PathToOutput() { return folderSetting("PathToOutput", "path_to_output"); }
@@ -98,6 +113,7 @@ int LeftMargin() { return wholeSetting("LeftMargin", "margin_left"); }
 
 int SetNextDocNumber(int number) {
     return Trap(CorePlace("SetNextDocNumber"), number, [&] {
+        heldRow.reset();  // the getters that follow read what is stored
         Recordset rs = settingsRow();
         if (!rs.eof()) {
             rs.setValue(QStringLiteral("next_doc_number"), number);

@@ -1,5 +1,6 @@
 #pragma once
-// One getter per column of the settings row; each call reads the row afresh.
+// One getter per column of the settings row. Outside an operation each call
+// reads the row afresh; inside a SettingsScope the row is read once.
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -11,6 +12,17 @@ class Recordset;
 }  // namespace platform::db
 
 namespace core {
+
+// Held for the length of one operation (a posting, a look-up): the getters
+// answer from one read of the row, taken at the first of them. A write
+// through SetNextDocNumber is seen by the getters that follow. Scopes nest.
+class SettingsScope {
+public:
+    SettingsScope();
+    ~SettingsScope();
+    SettingsScope(const SettingsScope&) = delete;
+    SettingsScope& operator=(const SettingsScope&) = delete;
+};
 
 int GetPoint2Number();
 int GetArticlNumber();

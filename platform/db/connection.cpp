@@ -7,14 +7,148 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QTime>
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 #include <sqlite3.h>
 
 namespace platform::db {
+
+// Prepared statements of one opening of a file, kept by their text. A
+// statement described before its first step keeps the columns it was
+// prepared with, so any change of the schema on this connection (or a
+// rollback, which may undo one) retires every statement prepared before it.
+class StatementCache {
+public:
+    // More texts than this and the one used longest ago goes.
+    static constexpr int kTexts = 200;
+    // Copies of one text kept idle, for reads nested over the same query.
+    static constexpr size_t kCopies = 4;
+
+    StatementCache() = default;
+    ~StatementCache() {
+        for (Entry& e : entries_)
+            for (Idle& i : e.idle) sqlite3_finalize(i.st);
+    }
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+
+    // An idle statement of that text, reset and unbound, with its memo; or nullptr.
+    sqlite3_stmt* take(const QByteArray& text, std::shared_ptr<const void>& memo) {
+        if (schemaTouched_) retireAll();
+        auto it = entries_.find(text);
+        if (it == entries_.end() || it->idle.empty()) return nullptr;
+        it->lastUse = ++clock_;
+        Idle i = std::move(it->idle.back());
+        it->idle.pop_back();
+        memo = std::move(i.memo);
+        return i.st;
+    }
+    // A statement back from its use; prepared before a schema change it goes.
+    void give(const QByteArray& text, sqlite3_stmt* st, quint64 generation, std::shared_ptr<const void> memo) {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (schemaTouched_) retireAll();
+        if (generation != generation_) { sqlite3_finalize(st); return; }
+        auto it = entries_.find(text);
+        if (it == entries_.end()) {
+            if (entries_.size() >= kTexts) evictOldest();
+            it = entries_.insert(text, Entry{});
+        }
+        if (it->idle.size() >= kCopies) { sqlite3_finalize(st); return; }
+        it->lastUse = ++clock_;
+        it->idle.push_back({st, std::move(memo)});
+    }
+    quint64 generation() {
+        if (schemaTouched_) retireAll();
+        return generation_;
+    }
+
+    // The engine asks about every action a statement being prepared takes.
+    static int watch(void* self, int action, const char* arg1, const char*, const char*, const char*) {
+        bool touches = true;
+        switch (action) {
+        case SQLITE_READ:
+        case SQLITE_SELECT:
+        case SQLITE_INSERT:
+        case SQLITE_UPDATE:
+        case SQLITE_DELETE:
+        case SQLITE_FUNCTION:
+        case SQLITE_RECURSIVE:
+        case SQLITE_PRAGMA:
+            touches = false;
+            break;
+        case SQLITE_TRANSACTION:  // a rollback may undo a change of the schema
+        case SQLITE_SAVEPOINT:
+            touches = arg1 && qstrcmp(arg1, "ROLLBACK") == 0;
+            break;
+        default:
+            break;
+        }
+        if (touches) static_cast<StatementCache*>(self)->schemaTouched_ = true;
+        return SQLITE_OK;
+    }
+
+private:
+    struct Idle {
+        sqlite3_stmt* st;
+        std::shared_ptr<const void> memo;
+    };
+    struct Entry {
+        std::vector<Idle> idle;
+        quint64 lastUse = 0;
+    };
+    QHash<QByteArray, Entry> entries_;
+    quint64 clock_ = 0;
+    quint64 generation_ = 0;
+    bool schemaTouched_ = false;
+
+    void retireAll() {
+        schemaTouched_ = false;
+        ++generation_;
+        for (Entry& e : entries_)
+            for (Idle& i : e.idle) sqlite3_finalize(i.st);
+        entries_.clear();
+    }
+    void evictOldest() {
+        auto oldest = entries_.begin();
+        for (auto it = entries_.begin(); it != entries_.end(); ++it)
+            if (it->lastUse < oldest->lastUse) oldest = it;
+        for (Idle& i : oldest->idle) sqlite3_finalize(i.st);
+        entries_.erase(oldest);
+    }
+};
+
+Statement::Statement(Statement&& o) noexcept
+    : st_(std::exchange(o.st_, nullptr)), memo_(std::move(o.memo_)), cache_(std::move(o.cache_)),
+      text_(std::move(o.text_)), generation_(o.generation_) {}
+
+Statement& Statement::operator=(Statement&& o) noexcept {
+    if (this != &o) {
+        reset();
+        st_ = std::exchange(o.st_, nullptr);
+        memo_ = std::move(o.memo_);
+        cache_ = std::move(o.cache_);
+        text_ = std::move(o.text_);
+        generation_ = o.generation_;
+    }
+    return *this;
+}
+
+void Statement::reset() {
+    sqlite3_stmt* st = std::exchange(st_, nullptr);
+    if (!st) return;
+    if (std::shared_ptr<StatementCache> cache = cache_.lock())
+        cache->give(text_, st, generation_, std::move(memo_));
+    else
+        sqlite3_finalize(st);  // its connection was closed meanwhile
+    memo_.reset();
+    cache_.reset();
+}
 
 namespace {
 
@@ -194,7 +328,13 @@ QVariant toStored(const QVariant& value) {
 Connection::Connection() = default;
 
 Connection::~Connection() {
+    dropStatements();
     if (db_) sqlite3_close_v2(db_);
+}
+
+void Connection::dropStatements() {
+    if (db_) sqlite3_set_authorizer(db_, nullptr, nullptr);
+    statements_.reset();
 }
 
 Dialect Connection::dialectOf(const QString& cs) {
@@ -279,6 +419,8 @@ void Connection::open() {
         fail(number, QStringLiteral("Не удается открыть базу данных '%1': %2").arg(path, msg));
     }
     db_ = db;
+    statements_ = std::make_shared<StatementCache>();
+    sqlite3_set_authorizer(db, &StatementCache::watch, statements_.get());
     inTransaction_ = false;
 }
 
@@ -286,6 +428,7 @@ void Connection::close() {
     errors_.clear();
     if (!isOpen()) fail(notAllowedWhile(false));
     server_.reset();
+    dropStatements();
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
     inTransaction_ = false;
@@ -322,25 +465,31 @@ std::optional<long> Connection::firstErrorNumber() const {
     return errors_.first().number;
 }
 
-sqlite3_stmt* Connection::prepare(const QString& sql, const QVariantList& params) {
-    QByteArray text = sql.toUtf8();
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, text.constData(), text.size(), &st, nullptr) != SQLITE_OK) failFromEngine();
-    if (!st) return nullptr;  // empty statement
-    if (int want = sqlite3_bind_parameter_count(st); want != params.size()) {
-        sqlite3_finalize(st);
+Statement Connection::prepare(const QString& sql, const QVariantList& params) {
+    Statement st;
+    st.text_ = sql.toUtf8();
+    st.generation_ = statements_->generation();
+    st.st_ = statements_->take(st.text_, st.memo_);
+    if (!st.st_) {
+        if (sqlite3_prepare_v2(db_, st.text_.constData(), int(st.text_.size()), &st.st_, nullptr) != SQLITE_OK)
+            failFromEngine();
+        if (!st.st_) return {};  // empty statement
+    }
+    st.cache_ = statements_;
+    if (int want = sqlite3_bind_parameter_count(st.get()); want != params.size()) {
+        st.reset();
         fail(errnum::DB_E_ERRORSINCOMMAND,
              QStringLiteral("Число параметров (%1) не совпадает с запросом (%2).").arg(params.size()).arg(want));
     }
-    for (int i = 0; i < params.size(); ++i) bind(st, i + 1, params[i]);
+    for (int i = 0; i < params.size(); ++i) bind(st.get(), i + 1, params[i]);
     return st;
 }
 
 int Connection::execute(const QString& sql, const QVariantList& params) {
     beginOperation();
     if (server_) return server_->execute(sql, params);
-    // Finalized only after a failure has been read from the engine.
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> st(prepare(sql, params), sqlite3_finalize);
+    // Given back only after a failure has been read from the engine.
+    Statement st = prepare(sql, params);
     if (!st) return 0;
     int rc;
     while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {

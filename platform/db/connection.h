@@ -4,6 +4,7 @@
 #include "platform/error.h"
 #include "platform/fault.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -16,8 +17,39 @@ struct sqlite3_stmt;
 namespace platform::db {
 
 class OdbcLink;
+class StatementCache;
 
 enum class Dialect { File, Server };
+
+// A prepared statement lent by its connection: on release it is reset,
+// unbound and kept for the next use of the same text, or finalized when its
+// connection was closed or reopened meanwhile.
+class Statement {
+public:
+    Statement() = default;
+    ~Statement() { reset(); }
+    Statement(Statement&& o) noexcept;
+    Statement& operator=(Statement&& o) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    sqlite3_stmt* get() const { return st_; }
+    explicit operator bool() const { return st_ != nullptr; }
+    // Gives the statement back now.
+    void reset();
+    // What a reader made of the prepared statement alone (its columns),
+    // kept with it for its next use; empty for a statement prepared anew.
+    const std::shared_ptr<const void>& memo() const { return memo_; }
+    void setMemo(std::shared_ptr<const void> memo) { memo_ = std::move(memo); }
+
+private:
+    friend class Connection;
+    sqlite3_stmt* st_ = nullptr;
+    std::shared_ptr<const void> memo_;
+    std::weak_ptr<StatementCache> cache_;
+    QByteArray text_;
+    quint64 generation_ = 0;
+};
 
 // One entry of the provider's error list, as the callers inspect it.
 struct ErrorEntry {
@@ -89,9 +121,9 @@ public:
     // For the recordset of this layer: the file's engine, or the server's link.
     sqlite3* handle() const { return db_; }
     OdbcLink* server() const { return server_.get(); }
-    // Prepares one statement with its '?' parameters bound (nullptr for an
-    // empty one); the caller finalizes it.
-    sqlite3_stmt* prepare(const QString& sql, const QVariantList& params);
+    // One statement with its '?' parameters bound (empty for an empty text),
+    // taken from the statements kept for its text or prepared anew.
+    Statement prepare(const QString& sql, const QVariantList& params);
     // Clears the error list, and fails when the connection cannot be used.
     void beginOperation();
     // Records a failure in the error list and throws it.
@@ -109,6 +141,10 @@ private:
     bool inTransaction_ = false;
     int savepoints_ = 0;
     FaultSeam faults_;
+    // Statements kept by their text for this opening of the file only.
+    std::shared_ptr<StatementCache> statements_;
+
+    void dropStatements();
 };
 
 // How long a statement waits for another process's lock on the file.

@@ -9,7 +9,7 @@ namespace platform::db {
 struct Reader::State {
     Connection* conn = nullptr;
     sqlite3* db = nullptr;  // the connection's engine when the read began
-    detail::Statement st{nullptr, sqlite3_finalize};
+    detail::Statement st;
     detail::Columns columns;
     std::vector<int> untyped;  // expressions still waiting for a value to tell their type
     bool onRow = false;
@@ -34,7 +34,7 @@ void Reader::open(const QString& sql, Connection& conn, const QVariantList& para
         return;
     }
     s->st = detail::prepareQuery(conn, sql, params);
-    s->columns = detail::describeColumns(s->st.get());
+    s->columns = detail::describeColumns(s->st);
     for (int i = 0; i < s->columns.size(); ++i)
         if (s->columns.list[i].info.type == FieldType::Empty) s->untyped.push_back(i);
     s->conn = &conn;

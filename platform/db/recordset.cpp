@@ -256,7 +256,7 @@ void Recordset::open(const QString& sql, Connection& conn, const QVariantList& p
     detail::Statement st = detail::prepareQuery(conn, sql, params);
 
     auto data = std::make_shared<Data>();
-    data->columns = detail::describeColumns(st.get());
+    data->columns = detail::describeColumns(st);
     const int n = data->width();
     QString table;
     bool single = true;

@@ -217,9 +217,14 @@ Columns describeColumns(sqlite3_stmt* st) {
     return cols;
 }
 
+Columns describeColumns(Statement& st) {
+    if (!st.memo()) st.setMemo(std::make_shared<const Columns>(describeColumns(st.get())));
+    return *static_cast<const Columns*>(st.memo().get());
+}
+
 Statement prepareQuery(Connection& conn, const QString& sql, const QVariantList& params) {
     conn.beginOperation();
-    Statement st(conn.prepare(sql, params), sqlite3_finalize);
+    Statement st = conn.prepare(sql, params);
     if (!st) conn.fail(errnum::DB_E_ERRORSINCOMMAND, QStringLiteral("Пустой запрос."));
     return st;
 }

@@ -120,7 +120,9 @@ struct Columns {
 // an expression's type stays Empty, to be set by its first value.
 Columns describeColumns(sqlite3_stmt* st);
 
-using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+using Statement = platform::db::Statement;
+// The same, made once per prepared statement and kept with it.
+Columns describeColumns(Statement& st);
 // Starts an operation on `connection` and prepares the query, or fails.
 Statement prepareQuery(Connection& connection, const QString& sql, const QVariantList& params);
 

@@ -99,6 +99,26 @@ TEST_F(Settings, AValueSavedElsewhereCountsFromTheNextCall) {
     EXPECT_EQ(core::name_my_firm(), "Кафе");
 }
 
+TEST_F(Settings, InsideAnOperationTheRowIsReadOnceAndItsOwnCounterWriteIsSeen) {
+    {
+        core::SettingsScope operation;
+        EXPECT_EQ(core::name_my_firm(), "Магазин «Колосок»");
+        folder.exec("ShopTmp.mdb", "update settings set name_my_firm='Кафе', margin_left=300");
+        {
+            core::SettingsScope nested;
+            EXPECT_EQ(core::name_my_firm(), "Магазин «Колосок»");
+        }
+        EXPECT_EQ(core::LeftMargin(), 0);
+        core::SetNextDocNumber(7);
+        EXPECT_EQ(core::GetNextDocNumber(), 7);
+        EXPECT_EQ(core::name_my_firm(), "Кафе");  // read again after the write
+        folder.exec("ShopTmp.mdb", "update settings set name_my_firm='Бар'");
+        EXPECT_EQ(core::name_my_firm(), "Кафе");
+    }
+    EXPECT_EQ(core::name_my_firm(), "Бар");
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
 TEST_F(Settings, SetNextDocNumberStoresIntoTheRowAndAlwaysReturnsTheNumber) {
     EXPECT_EQ(core::SetNextDocNumber(core::GetNextDocNumber() + 1), 1);
     EXPECT_EQ(core::SetNextDocNumber(41), 41);
