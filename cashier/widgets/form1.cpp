@@ -10,6 +10,7 @@
 #include "core/opensettings.h"
 #include "core/startup.h"
 #include "core/widgets/frmlogin.h"
+#include "core/widgets/windowports.h"
 #include "platform/keys/virtualkeys.h"
 #include "cashier/widgets/perechgrid.h"
 #include "core/errortrap.h"
@@ -511,10 +512,7 @@ void Form1::Settings_Click() { core::TrapVoid(QStringLiteral("Form1: Settings_Cl
 
 void Form1::Keyboard_Click() { config::ShowKeyboardWindow(this); }
 
-void Form1::Contents_Click() {
-    const QString help = core::AppHelpFile();
-    if (!help.isEmpty() && QFileInfo(help).isFile()) QDesktopServices::openUrl(QUrl::fromLocalFile(help));
-}
+void Form1::Contents_Click() { core::ShowHelp(); }
 
 void Form1::About_Click() { config::ShowAbout(this); }
 

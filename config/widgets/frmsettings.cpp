@@ -11,6 +11,7 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "core/values.h"
+#include "core/widgets/windowports.h"
 #include "platform/widgets/qtdialogs.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -221,6 +223,9 @@ frmSettings::frmSettings(const QString& loginSetSucceedUser, QWidget* parent) : 
     connect(CommandConnString, &QPushButton::clicked, this, &frmSettings::CommandConnString_Click);
     connect(CommandGRR, &QPushButton::clicked, this, &frmSettings::CommandGRR_Click);
     connect(cmdHelp, &QPushButton::clicked, this, &frmSettings::cmdHelp_Click);
+    // F1 opens the help here as in the cashier window.
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(f1, &QShortcut::activated, this, &frmSettings::cmdHelp_Click);
     connect(CommandSettingSave, &QPushButton::clicked, this, &frmSettings::CommandSettingSave_Click);
     connect(CommandSettingCancel, &QPushButton::clicked, this, &frmSettings::CommandSettingCancel_Click);
     connect(CommandPointNew, &QPushButton::clicked, this, &frmSettings::CommandPointNew_Click);
@@ -376,10 +381,7 @@ void frmSettings::CommandGRR_Click() {
     });
 }
 
-void frmSettings::cmdHelp_Click() {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
-    QApplication::sendEvent(this, &press);
-}
+void frmSettings::cmdHelp_Click() { core::ShowHelp(); }
 
 void frmSettings::CommandSettingSave_Click() {
     if (editor.Save(form()) == SaveOutcome::Close) accept();
@@ -437,8 +439,10 @@ void frmSettings::CommandPointDelete_Click() {
             throw platform::Error(platform::errnum::BOF_OR_EOF,
                                   QStringLiteral("Текущая запись отсутствует или была удалена."));
         const int number = TDBGridPointAccess->item(row, 0)->data(Qt::UserRole).toInt();
-        // A refusal or a No leaves the list as shown.
-        if (DeletePoint(number)) InitListPoint();
+        // After the question the list is reopened, Yes or No; a refusal leaves it as shown.
+        bool asked = false;
+        DeletePoint(number, &asked);
+        if (asked) InitListPoint();
     });
 }
 

@@ -144,10 +144,12 @@ void KolFrm::VSFlexGrid3_Click(int row, int column) {
 
 void KolFrm::keyPressEvent(QKeyEvent* event) {
     // Enter and Escape would close the dialog here; the keypad acts on release.
+    presses_.pressed(*event);
     event->accept();
 }
 
 void KolFrm::keyReleaseEvent(QKeyEvent* event) {
+    if (!presses_.released(*event)) return;
     try {
         act(keypad.keyUp(platform::keys::virtualKeyOf(*event), event->isAutoRepeat()));
     } catch (const std::exception& e) {

@@ -335,12 +335,21 @@ TEST_F(ConfigWindows, PointsAddEditAndDelete) {
     EXPECT_EQ(gridRows(w.TDBGridPointAccess), "1|Торговый зал|Да 2|Кафе «Колосок»|Да");
     EXPECT_EQ(w.TDBGridPointAccess->currentRow(), 1);
 
+    // No to the deletion reopens the list too: it shows the table as it stands.
+    LocalConnection().execute("update point_access set fiscal_print=0 where point_number=1");
+    dialogs.expect(Message{"Действительно удалить доступ к торговой точке \"Кафе «Колосок»\"?", "Удаление доступа к ТТ",
+                           Buttons::YesNo, Icon::Exclamation},
+                   Answer::No);
+    QTest::mouseClick(w.CommandPointDelete, Qt::LeftButton);
+    EXPECT_EQ(gridRows(w.TDBGridPointAccess), "1|Торговый зал|Нет 2|Кафе «Колосок»|Да");
+    w.TDBGridPointAccess->selectRow(1);
+
     // Delete asks; the last point cannot go.
     dialogs.expect(Message{"Действительно удалить доступ к торговой точке \"Кафе «Колосок»\"?", "Удаление доступа к ТТ",
                            Buttons::YesNo, Icon::Exclamation},
                    Answer::Yes);
     QTest::mouseClick(w.CommandPointDelete, Qt::LeftButton);
-    EXPECT_EQ(gridRows(w.TDBGridPointAccess), "1|Торговый зал|Да");
+    EXPECT_EQ(gridRows(w.TDBGridPointAccess), "1|Торговый зал|Нет");
     dialogs.expect(Message{"Удаление последней точки невозможно - должен оставаться доступ хотя бы к одной торговой "
                            "точке.",
                            "", Buttons::OK, Icon::Exclamation},

@@ -16,6 +16,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -259,6 +260,33 @@ TEST_F(DeskTop, TheSettingsTileAsksTheLoginBeforeTheCashDesks) {
     });
     dialogs.expectModal([](cashdesk::MoneyMovingGrid&) { return 0; });
     touchTile(30);
+    EXPECT_TRUE(dialogs.done());
+}
+
+// A box closed by Enter's press leaves the release to the window below: it
+// must not pay plainly and so drop the fiscal mark, on the keypad either.
+TEST_F(DeskTop, AKeyReleaseActsOnlyWhereItsPressWent) {
+    touchTile(1);
+    dialogs.expectModal([&](KolFrm& k) {
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(&k, &up);
+        EXPECT_EQ(k.result(), 0);  // not closed by a release alone
+        return k.result();
+    });
+    form->CmdApproveFiscal_Click();
+    ASSERT_EQ(f.value("select fiscal_document from nakl").toInt(), 1);
+
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.get(), &up);
+    EXPECT_EQ(f.value("select fiscal_document from nakl").toInt(), 1);
+    EXPECT_TRUE(dialogs.done());
+
+    // Pressed and released here, Enter pays plainly.
+    dialogs.expectModal([&](KolFrm& k) { return k.result(); });
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.get(), &down);
+    QCoreApplication::sendEvent(form.get(), &up);
+    EXPECT_EQ(f.value("select fiscal_document from nakl").toInt(), 0);
     EXPECT_TRUE(dialogs.done());
 }
 
