@@ -30,7 +30,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -223,9 +222,6 @@ frmSettings::frmSettings(const QString& loginSetSucceedUser, QWidget* parent) : 
     connect(CommandConnString, &QPushButton::clicked, this, &frmSettings::CommandConnString_Click);
     connect(CommandGRR, &QPushButton::clicked, this, &frmSettings::CommandGRR_Click);
     connect(cmdHelp, &QPushButton::clicked, this, &frmSettings::cmdHelp_Click);
-    // F1 opens the help here as in the cashier window.
-    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(f1, &QShortcut::activated, this, &frmSettings::cmdHelp_Click);
     connect(CommandSettingSave, &QPushButton::clicked, this, &frmSettings::CommandSettingSave_Click);
     connect(CommandSettingCancel, &QPushButton::clicked, this, &frmSettings::CommandSettingCancel_Click);
     connect(CommandPointNew, &QPushButton::clicked, this, &frmSettings::CommandPointNew_Click);
@@ -382,6 +378,15 @@ void frmSettings::CommandGRR_Click() {
 }
 
 void frmSettings::cmdHelp_Click() { core::ShowHelp(); }
+
+// F1 opens the help here as in the cashier window.
+void frmSettings::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        cmdHelp_Click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
 
 void frmSettings::CommandSettingSave_Click() {
     if (editor.Save(form()) == SaveOutcome::Close) accept();
