@@ -30,7 +30,7 @@ void WriteCashJournal(const QString& event, const QString& client, const QString
         user = f.Form1Data.value(QStringLiteral("user_number")).toString();
         document = f.Form1Data.value(QStringLiteral("nakl_number")).toString();
     }
-    const QString time = platform::text::formatTime(platform::ui::clock().time(), QStringLiteral("h:mm:ss"));
+    const QString time = core::JournalTime();
     core::WriteStringToFile(user, time, document, event, client, barcode, goods, quantity, {}, balance);
 }
 

@@ -119,7 +119,7 @@ void SettingsEditor::writeJournal(const QString& event, const QString& client) {
         user = header.value(QStringLiteral("user_number")).toString();
         document = header.value(QStringLiteral("nakl_number")).toString();
     }
-    const QString time = platform::text::formatTime(platform::ui::clock().time(), QStringLiteral("hh:nn:ss"));
+    const QString time = core::JournalTime();
     core::WriteStringToFile(user, time, document, event, client, {}, {}, {}, {}, {});
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/errortrap.h"
 #include "core/program.h"
+#include "platform/text/numfmt.h"
 #include "platform/text/textfile.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/dialogs.h"
@@ -15,6 +16,8 @@ namespace core {
 const char* const kJournalHeader =
     "Время;Номер накладной;Событие;Клиент(для кассы - торг.точка);Штрих-код товара;Товар;Количество;Цена;"
     "Остаток в кассе после операции";
+
+QString JournalTime() { return platform::text::formatTime(platform::ui::clock().time(), QStringLiteral("hh:nn:ss")); }
 
 QString JournalField(const QString& raw) {
     const QString text = MaskPasswords(raw);
