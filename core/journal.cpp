@@ -1,7 +1,9 @@
 #include "core/journal.h"
 
 #include "core/errortrap.h"
+#include "core/frontstate.h"
 #include "core/program.h"
+#include "core/values.h"
 #include "platform/text/numfmt.h"
 #include "platform/text/textfile.h"
 #include "platform/ui/clock.h"
@@ -18,6 +20,14 @@ const char* const kJournalHeader =
     "Остаток в кассе после операции";
 
 QString JournalTime() { return platform::text::formatTime(platform::ui::clock().time(), QStringLiteral("hh:nn:ss")); }
+
+JournalOwner CheckJournalOwner() {
+    const CashierState& f = form1State();
+    const platform::db::Recordset& h = f.Form1Data;
+    if (!h.isOpen() || h.eof() || h.bof()) return {QString::number(f.UserNumber), {}};
+    return {NullToDefault(h.value(QStringLiteral("user_number")), QString()).toString(),
+            NullToDefault(h.value(QStringLiteral("nakl_number")), QString()).toString()};
+}
 
 QString JournalField(const QString& raw) {
     const QString text = MaskPasswords(raw);

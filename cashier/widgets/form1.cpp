@@ -21,6 +21,7 @@
 #include "platform/fiscal/emulator.h"
 #include "platform/widgets/controls.h"
 #include "platform/ui/twips.h"
+#include "platform/ui/endprogram.h"
 #include "platform/widgets/qtdialogs.h"
 
 #include <QApplication>
@@ -144,6 +145,9 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent), client_(new QWidget(this)) 
     connectPosting();
     connectMenu();
     qApp->installEventFilter(this);
+    // From here on, through the start and its limited modes, a termination
+    // signal (as a task manager sends it) closes as code 3.
+    new TerminationSignal([this] { Form_Terminate(); }, this);
 }
 
 Form1::~Form1() {
@@ -421,10 +425,8 @@ void Form1::Form_Load() {
     CashierStart start(std::move(w), FiscalPrinter);
     start.Form_Load(quint64(winId()));
 
-    // The ways the desktop closes a program: the end of the session and a
-    // termination signal, as a task manager sends it.
+    // The end of the desktop session closes the window as well.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { closeFor(CloseBySession); });
-    new TerminationSignal([this] { closeFor(CloseByTaskManager); }, this);
 }
 
 void Form1::Form_Activate() {
@@ -532,7 +534,23 @@ void Form1::closeEvent(QCloseEvent* event) {
         return;
     }
     closing_.Form_Unload(reason, FiscalPrinter.get());
+    closed_ = true;
     event->accept();
+}
+
+// The signal is read inside whatever event loop runs: the main one, or the
+// one of a box or modal window over the start, a posting, a cash movement or
+// a Z report. The process ends here, inside that loop, so what the box was
+// asked for never goes on after the journal's end line; a posting cut short
+// is left to the posting record, as after a crash.
+void Form1::Form_Terminate() {
+    if (!closed_) {
+        closed_ = true;
+        // No box may hold the end up: from here on each takes its default answer.
+        platform::ui::setDialogs(nullptr);
+        closing_.Form_Unload(CloseByTaskManager, FiscalPrinter.get());
+    }
+    platform::ui::End(0);
 }
 
 // ---- end of start, menu and closing ----
