@@ -184,6 +184,34 @@ TEST_F(DeskTop, PersonsAndPaymentOnTheKeypad) {
     EXPECT_TRUE(dialogs.done());
 }
 
+// A name of two lines shows whole in its tile; the keypad's digits stand upright.
+TEST_F(DeskTop, TwoLineNamesShowWholeAndTheKeysStandUpright) {
+    const QString name = QStringLiteral("Блюдо 00: салат «Цезарь» с курицей");
+    f.folder->exec("db_gate.mdb", "update tovar set tovar_name='" + name + "' where tovar_number=200");
+    menu().ShowKat(0);
+    QCoreApplication::processEvents();
+    QModelIndex cell;
+    for (int r = 0; r < menu().tileGrid.rowCount() && !cell.isValid(); ++r)
+        for (int c = 0; c < menu().tileGrid.columnCount(); ++c)
+            if (menu().tileGrid.index(r, c).data().toString() == name) cell = menu().tileGrid.index(r, c);
+    ASSERT_TRUE(cell.isValid());
+    const QRect r = form->VSFlexGrid1->visualRect(cell).adjusted(2, 0, -2, 0);
+    const auto align = Qt::Alignment(cell.data(Qt::TextAlignmentRole).toInt());
+    const QFont font = fittedCellFont(form->VSFlexGrid1->font(), name, r, align);
+    const QRect drawn = QFontMetrics(font).boundingRect(r, int(align) | Qt::TextWordWrap, name);
+    EXPECT_LE(drawn.height(), r.height());
+    EXPECT_GT(drawn.height(), QFontMetrics(font).height());  // two lines, not one squeezed
+    screenshot(form->grab().toImage(), "desktop_long_name.png");
+
+    dialogs.expectModal([&](KolFrm& k) {
+        EXPECT_FALSE(k.VSFlexGrid3->font().italic());
+        EXPECT_TRUE(k.lbl1->font().italic());
+        return k.result();
+    });
+    form->Lbl_Click(2);
+    EXPECT_TRUE(dialogs.done());
+}
+
 TEST_F(DeskTop, TooLittleReceivedLeavesTheOrderOpen) {
     touchTile(1);
     dialogs.expectModal([&](KolFrm& k) {
