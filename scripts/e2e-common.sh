@@ -124,8 +124,18 @@ echo "display $DISPLAY${wm:+ under $wm}"
 
 shot() {  # shot name: the whole screen as shots/NN-name.png
     sleep 0.5  # a window just shown paints first
-    n=$(ls "$shots" | wc -l)
-    xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$shots/$(printf %02d "$n")-$1.png" 2>/dev/null
+    out=$shots/$(printf %02d "$(ls "$shots" | wc -l)")-$1.png
+    xwd -root -silent | xwdtopnm > "$run/shot.pnm" 2>/dev/null
+    # Xvfb's root image can miss what a dialog over another window shows: each
+    # of the program's windows is laid over it from its own image, oldest first.
+    for w in $(xdotool search --onlyvisible --class brovenal 2>/dev/null); do
+        at=$(place "$w")
+        xwd -id "$w" -silent 2>/dev/null | xwdtopnm > "$run/window.pnm" 2>/dev/null &&
+            pnmpaste -replace "$run/window.pnm" $at "$run/shot.pnm" > "$run/shot2.pnm" 2>/dev/null &&
+            mv "$run/shot2.pnm" "$run/shot.pnm"
+    done
+    pnmtopng "$run/shot.pnm" > "$out" 2>/dev/null
+    rm -f "$run/shot.pnm" "$run/shot2.pnm" "$run/window.pnm"
 }
 # Waits for a window whose title matches; prints its id.
 window() {
