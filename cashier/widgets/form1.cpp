@@ -113,6 +113,21 @@ QAction* addSeparator(QMenu* menu, const char* name) {
     return a;
 }
 
+// The boxes while the program ends on a termination signal: none is shown,
+// each is answered as cancelled (No where there is no Cancel), so that none
+// holds the end up and none leads to more work.
+class CancellingDialogs : public platform::ui::Dialogs {
+public:
+    platform::ui::Answer message(const platform::ui::Message& m) override {
+        const QList<platform::ui::Answer> answers = platform::ui::answersOf(m.buttons);
+        for (platform::ui::Answer a : {platform::ui::Answer::Cancel, platform::ui::Answer::No})
+            if (answers.contains(a)) return a;
+        return answers.front();
+    }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    int runModal(QObject&, const std::function<int()>&) override { return 0; }
+};
+
 QMenu* addMenu(QMenuBar* bar, const char* name, const QString& title) {
     QMenu* m = bar->addMenu(title);
     m->setObjectName(name);
@@ -546,8 +561,8 @@ void Form1::closeEvent(QCloseEvent* event) {
 void Form1::Form_Terminate() {
     if (!closed_) {
         closed_ = true;
-        // No box may hold the end up: from here on each takes its default answer.
-        platform::ui::setDialogs(nullptr);
+        static CancellingDialogs cancelling;
+        platform::ui::setDialogs(&cancelling);
         closing_.Form_Unload(CloseByTaskManager, FiscalPrinter.get());
     }
     platform::ui::End(0);
