@@ -25,6 +25,7 @@ name=e2e-restaurant
 # the keypad (309 x 378) and the order line editor (304 x 124).
 desk() { window "Vav'o'Ruvidozaza" 50; }
 keypad() { sized 309 378; }
+no_keypad() { ! sized 309 378 5 >/dev/null; }
 editor() { sized 304 124; }
 # A tile at a position of the page in view: five in a row, 145 by 91 pixels
 # apart, touched on its picture.
@@ -71,7 +72,7 @@ kp_digits 2
 shot persons
 k=$(keypad) && click "$k" 204 331   # OK over columns 2 and 3
 sleep 0.5
-check "the keypad closed with the persons" sh -c "! xdotool search --onlyvisible --class brovenal 2>/dev/null | while read w; do xdotool getwindowgeometry \$w; done | grep -q 'Geometry: 309x378'"
+check "the keypad closed with the persons" no_keypad
 tile 3   # "Кухня"
 tile 0   # "Горячие блюда"
 shot hot-dishes
@@ -87,9 +88,20 @@ check "the portion raised to 3" test "$(sql 'select max(kol) from list')" = 3.0
 shot portion-raised
 total=$(order_cents)
 
-# ---- The fiscal payment ----
+# ---- Too little received: the box closed with Enter keeps the order fiscal ----
 fiscal_pay
 check "the fiscal pay button marks the order fiscal" test "$(sql 'select fiscal_document from nakl')" = 1
+kp_digits 1
+kp 4 3
+kp_summary_ok
+q=$(window "Внимание!" 50) || fail "too little received is refused"
+[ -n "${q:-}" ] && { focus "$q"; shot too-little; key Return; }
+sleep 1
+check "Enter on the box opens no keypad behind it" no_keypad
+check "the order stays fiscal and unpaid" test "$(sql 'select fiscal_document from nakl')/$(orders)" = 1/0
+
+# ---- The fiscal payment ----
+fiscal_pay
 kp_digits 1000
 kp 4 3     # OK: the summary
 shot summary
