@@ -173,11 +173,14 @@ focus() {
 }
 key() { xdotool key --delay 80 "$@"; sleep 0.4; }
 typed() { xdotool type --delay 60 "$1"; sleep 0.3; }
-click() {  # click window x y (inside the window)
-    xdotool mousemove --window "$1" "$2" "$3"; sleep 0.2; xdotool click 1; sleep 0.6
+click() {  # click window x y (inside the window, from its client area's corner)
+    pos=$(place "$1")
+    xdotool mousemove $((${pos% *} + $2)) $((${pos#* } + $3)); sleep 0.2; xdotool click 1; sleep 0.6
 }
 # The window's place on the screen: "x y".
-place() { xdotool getwindowgeometry "$1" | sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\).*/\1 \2/p'; }
+place() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x, y }'
+}
 # True when the window manager shows the window maximised.
 maximised() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q "_NET_WM_STATE_MAXIMIZED_VERT.*_NET_WM_STATE_MAXIMIZED_HORZ\|_NET_WM_STATE_MAXIMIZED_HORZ.*_NET_WM_STATE_MAXIMIZED_VERT"; }
 sql() { sqlite3 "$demo/ShopTmp.mdb" "$1"; }

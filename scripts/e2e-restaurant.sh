@@ -149,8 +149,8 @@ tile 30  # "НАСТРОЙКИ", bottom left of the top level
 login=$(window "Аутентификация кассира" 50) || fail "the settings tile asks for the login"
 if [ -n "${login:-}" ]; then
     focus "$login"
-    login_as "петрова" 2024
-    desks=$(window "Кассы - движение средств" 50) || fail "the cash desks open after the login"
+    login_as "петрова" 2024 login-typed
+    desks=$(window "Кассы - движение средств" 50) || { fail "the cash desks open after the login"; shot no-cash-desks; }
     [ -n "${desks:-}" ] && { focus "$desks"; shot cash-desks; key Escape; }
     sleep 0.5
 fi
