@@ -167,7 +167,12 @@ gone() {  # waits until no visible window matches
     done
 }
 focus() {
-    [ -n "$wm" ] && xdotool windowactivate --sync "$1" 2>/dev/null
+    if [ -n "$wm" ]; then
+        # The window manager may still be placing a window just shown.
+        a=$(place "$1" 2>/dev/null); i=0
+        while sleep 0.2; b=$(place "$1" 2>/dev/null); [ "$a" != "$b" ] && [ $i -lt 20 ]; do a=$b; i=$((i + 1)); done
+        xdotool windowactivate --sync "$1" 2>/dev/null
+    fi
     xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
     sleep 0.3
 }
@@ -216,7 +221,7 @@ login_as() {  # name password [screenshot]
         click "$login" 179 46
         key ctrl+a BackSpace
         typed "$2"
-        [ $attempt -eq 1 ] && [ -n "${3:-}" ] && shot "$3"
+        if [ $attempt -eq 1 ] && [ -n "${3:-}" ]; then shot "$3"; elif [ $attempt -gt 1 ]; then shot "login-again-$attempt"; fi
         key Return
         sleep 1
         q=$(xdotool search --onlyvisible --name "^Brovenal" 2>/dev/null | tail -1)

@@ -22,7 +22,7 @@ scan() { xdotool type --delay 20 "$1"; xdotool key Return; sleep 0.8; }
 # The top box of the program (a message box has the application's title).
 box() { window "^Brovenal" 50; }
 # Starts the shop and waits for the login window (sets app, login).
-start_shop() { start_demo "Аутентификация кассира" "$@"; login=$shown; }
+start_shop() { start_demo "Аутентификация кассира" "$@"; login=$shown; [ -n "${1:-}" ] && shot restart; }
 
 # ---- The start ----
 start_shop
