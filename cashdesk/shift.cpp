@@ -24,14 +24,9 @@ void setZReportPrinted(bool printed) { core::workstation().ZReportPrinted = prin
 
 void WriteCashJournal(const QString& event, const QString& client, const QString& barcode, const QString& goods,
                       const QString& quantity, const QString& balance) {
-    core::CashierState& f = core::form1State();
-    QString user = QString::number(f.UserNumber), document;
-    if (f.Form1Data.isOpen() && !f.Form1Data.eof() && !f.Form1Data.bof()) {
-        user = f.Form1Data.value(QStringLiteral("user_number")).toString();
-        document = f.Form1Data.value(QStringLiteral("nakl_number")).toString();
-    }
-    const QString time = platform::text::formatTime(platform::ui::clock().time(), QStringLiteral("h:mm:ss"));
-    core::WriteStringToFile(user, time, document, event, client, barcode, goods, quantity, {}, balance);
+    const core::JournalOwner owner = core::CheckJournalOwner();
+    core::WriteStringToFile(owner.user, core::JournalTime(), owner.document, event, client, barcode, goods, quantity,
+                            {}, balance);
 }
 
 }  // namespace cashdesk

@@ -65,7 +65,7 @@ void ShowNoFiscalConnection() { ui::msgBox(NoFiscalConnectionText(), Buttons::OK
 
 void WriteForm1Journal(const QString& event, const QString& document, const QString& client, const QString& barcode,
                        const QString& goods) {
-    core::WriteStringToFile(headerText("user_number"), ui::clock().time().toString(QStringLiteral("HH:mm:ss")),
+    core::WriteStringToFile(core::CheckJournalOwner().user, core::JournalTime(),
                             document, event, client, barcode, goods, {}, {}, {});
 }
 

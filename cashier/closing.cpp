@@ -88,9 +88,7 @@ bool WindowClosing::Form_QueryUnload(int code, const std::function<bool()>& chec
 void WindowClosing::Form_Unload(int code, platform::fiscal::FiscalPrinterDriver* printer) {
     if (writeJournal_) {
         try {
-            const QString document = core::NullToDefault(
-                core::form1State().Form1Data.value(QStringLiteral("nakl_number")), QString()).toString();
-            WriteForm1Journal(ClosingReasonText(code), document);
+            WriteForm1Journal(ClosingReasonText(code), core::CheckJournalOwner().document);
         } catch (...) {
         }
     }

@@ -357,7 +357,7 @@ SalesCheck::JournalLine SalesCheck::journalOfCurrentRow(const QString& event, co
 }
 
 void SalesCheck::write(const JournalLine& l) {
-    core::WriteStringToFile(l.user, platform::ui::clock().time().toString(QStringLiteral("HH:mm:ss")), l.document,
+    core::WriteStringToFile(l.user, core::JournalTime(), l.document,
                             l.event, l.client, l.barcode, l.goods, l.quantity, l.price, l.last);
 }
 

@@ -7,6 +7,7 @@
 #include "core/values.h"
 #include "platform/db/transaction.h"
 #include "platform/keys/virtualkeys.h"
+#include "platform/text/textfile.h"
 #include "platform/ui/dialogs.h"
 
 namespace config {
@@ -67,7 +68,7 @@ bool KeyMap::Bind(int index) {
             return false;
         }
         const auto answer = platform::ui::dialogs().input(BindingPrompt(index, keys[index].tag), {}, {});
-        const QString code = answer ? answer->trimmed() : QString();
+        const QString code = answer ? platform::text::trimBlanks(*answer) : QString();
         if (code.isEmpty()) return false;
         if (code.startsWith(QStringLiteral("25"))) {
             platform::ui::msgBox(QStringLiteral("Весовой товар за кнопками не закрепляется."));

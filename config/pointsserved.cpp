@@ -91,12 +91,13 @@ double PointBalance(int pointNumber) {
            rs.value(QStringLiteral("Sum-rest_kassa_fiscal")).toDouble();
 }
 
-bool DeletePoint(int pointNumber) {
+bool DeletePoint(int pointNumber, bool* asked) {
     if (refuseLast() || refuseBalance(pointNumber, PointBalance(pointNumber))) return false;
     const QChar q = u'"';
     const auto answer = platform::ui::msgBox(QStringLiteral("Действительно удалить доступ к торговой точке ") + q +
                                                  core::GetNameOfPoint(pointNumber) + q + u'?',
                                              Buttons::YesNo, Icon::Exclamation, QStringLiteral("Удаление доступа к ТТ"));
+    if (asked) *asked = true;
     if (answer != platform::ui::Answer::Yes) return false;
 
     // The tests again, on the rows as they stand, in the transaction of the delete.

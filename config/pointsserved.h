@@ -37,7 +37,8 @@ double PointBalance(int pointNumber);
 
 // Deletes the point after its refusals and the question. The last listed
 // point and a point whose desks hold money are refused; the test and the
-// delete are one transaction on the row as it stands. True when deleted.
-bool DeletePoint(int pointNumber);
+// delete are one transaction on the row as it stands. True when deleted;
+// `asked` tells whether the question was answered.
+bool DeletePoint(int pointNumber, bool* asked = nullptr);
 
 }  // namespace config

@@ -112,15 +112,8 @@ SettingsForm SettingsEditor::RestoreSettings() {
 }
 
 void SettingsEditor::writeJournal(const QString& event, const QString& client) {
-    // The open check's header names the user and the document.
-    const Recordset& header = core::form1State().Form1Data;
-    QString user, document;
-    if (header.isOpen() && !header.eof() && !header.bof()) {
-        user = header.value(QStringLiteral("user_number")).toString();
-        document = header.value(QStringLiteral("nakl_number")).toString();
-    }
-    const QString time = platform::text::formatTime(platform::ui::clock().time(), QStringLiteral("hh:nn:ss"));
-    core::WriteStringToFile(user, time, document, event, client, {}, {}, {}, {}, {});
+    const core::JournalOwner owner = core::CheckJournalOwner();
+    core::WriteStringToFile(owner.user, core::JournalTime(), owner.document, event, client, {}, {}, {}, {}, {});
 }
 
 void SettingsEditor::WriteLoadJournal() {

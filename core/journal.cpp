@@ -1,7 +1,10 @@
 #include "core/journal.h"
 
 #include "core/errortrap.h"
+#include "core/frontstate.h"
 #include "core/program.h"
+#include "core/values.h"
+#include "platform/text/numfmt.h"
 #include "platform/text/textfile.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/dialogs.h"
@@ -15,6 +18,16 @@ namespace core {
 const char* const kJournalHeader =
     "Время;Номер накладной;Событие;Клиент(для кассы - торг.точка);Штрих-код товара;Товар;Количество;Цена;"
     "Остаток в кассе после операции";
+
+QString JournalTime() { return platform::text::formatTime(platform::ui::clock().time(), QStringLiteral("hh:nn:ss")); }
+
+JournalOwner CheckJournalOwner() {
+    const CashierState& f = form1State();
+    const platform::db::Recordset& h = f.Form1Data;
+    if (!h.isOpen() || h.eof() || h.bof()) return {QString::number(f.UserNumber), {}};
+    return {NullToDefault(h.value(QStringLiteral("user_number")), QString()).toString(),
+            NullToDefault(h.value(QStringLiteral("nakl_number")), QString()).toString()};
+}
 
 QString JournalField(const QString& raw) {
     const QString text = MaskPasswords(raw);

@@ -5,6 +5,19 @@
 
 namespace core {
 
+// The journal's time column: the current time in the system's time form,
+// the 24-hour "09:05:00" of the Linux locales the program runs in. Every
+// writer of the journal takes it from here, so one file holds one form.
+QString JournalTime();
+
+// Whose journal a line of the cashier's windows goes to, and its document:
+// the open check's user and number; before a check is open (the login) the
+// logged-in user, 0 before a login, and no document.
+struct JournalOwner {
+    QString user, document;
+};
+JournalOwner CheckJournalOwner();
+
 // Appends one journal line: "jrn/" + yyyy-mm-dd + "_" + user + ".csv" in the
 // program folder; a new file first gets the header. True when written.
 bool WriteStringToFile(const QString& user, const QString& time, const QString& document, const QString& event,

@@ -10,182 +10,33 @@
 # Slips and the Z report go to a print server of the script's own (cupsd on a
 # socket in the run's folder, one queue whose backend keeps each job as a PDF).
 #
-# Usage: scripts/e2e-shop.sh [run folder]   (default: a new folder under /tmp)
-# Leaves the run folder with the demo folder, the printed PDFs, the program's
-# output and the screenshots (shots/*.png). Exit 0 when every check passed.
-set -u
-cd "$(dirname "$0")/.."
-repo=$(pwd)
-run=${1:-$(mktemp -d /tmp/e2e-shop.XXXXXX)}
-mkdir -p "$run"
-run=$(cd "$run" && pwd)
-demo=$run/demo
-shots=$run/shots
-rm -rf "$demo" "$shots"
-mkdir -p "$shots" "$run/print"
+# Usage: scripts/e2e-shop.sh [--openbox] [run folder]   (default: a new folder
+# under /tmp); --openbox runs it under that window manager, where the cashier
+# window must open maximised. Leaves the run folder with the demo folder, the
+# printed PDFs, the program's output and the screenshots (shots/*.png). Exit 0
+# when every check passed.
+name=e2e-shop
+. "$(dirname "$0")/e2e-common.sh"
 
-./scripts/install-deps.sh
-
-fails=0
-pass() { echo "ok    $*"; }
-fail() { echo "FAIL  $*"; fails=$((fails + 1)); }
-check() {  # check "what" command...
-    what=$1; shift
-    if "$@"; then pass "$what"; else fail "$what"; fi
-}
-
-pids=""
-cleanup() {
-    for p in $pids; do kill "$p" 2>/dev/null; done
-    wait 2>/dev/null
-}
-trap cleanup EXIT INT TERM
-
-# ---- The print server ----
-cups=$run/cups
-mkdir -p "$cups/bin/backend" "$cups/spool" "$cups/tmp" "$cups/cache" "$cups/state"
-ln -sf /usr/lib/cups/filter "$cups/bin/filter"
-ln -sf /usr/lib/cups/daemon "$cups/bin/daemon"
-cat > "$cups/bin/backend/pdffile" <<'EOF'
-#!/bin/sh
-[ $# -eq 0 ] && { echo 'direct pdffile "Unknown" "PDF to a folder"'; exit 0; }
-out="${DEVICE_URI#pdffile:}/job-$1.pdf"
-if [ $# -ge 6 ]; then cat "$6" > "$out.part"; else cat > "$out.part"; fi && mv "$out.part" "$out"
-EOF
-chmod 700 "$cups/bin/backend/pdffile"
-chmod 755 "$run" "$cups"
-chmod 777 "$run/print"
-cat > "$cups/cups-files.conf" <<EOF
-ServerRoot $cups
-ServerBin $cups/bin
-RequestRoot $cups/spool
-TempDir $cups/tmp
-CacheDir $cups/cache
-StateDir $cups/state
-ErrorLog $cups/error_log
-AccessLog $cups/access_log
-PageLog $cups/page_log
-Printcap $cups/printcap
-EOF
-cat > "$cups/cupsd.conf" <<EOF
-Listen $cups/cups.sock
-LogLevel warn
-Browsing No
-WebInterface No
-DefaultAuthType None
-<Location />
-  Order allow,deny
-  Allow all
-</Location>
-<Policy default>
-  <Limit All>
-    Order deny,allow
-  </Limit>
-</Policy>
-EOF
-export CUPS_SERVER="$cups/cups.sock" CUPS_SERVERROOT="$cups" HOME="$cups"
-unset LPDEST PRINTER 2>/dev/null || true
-/usr/sbin/cupsd -f -c "$cups/cupsd.conf" -s "$cups/cups-files.conf" > "$run/cupsd.log" 2>&1 &
-pids="$pids $!"
-i=0
-until lpstat -r 2>/dev/null | grep -q "scheduler is running"; do
-    i=$((i + 1)); [ $i -gt 100 ] && { echo "cupsd did not start"; cat "$cups/error_log" 2>/dev/null; exit 1; }
-    sleep 0.1
-done
-lpadmin -p PDF -E -v "pdffile:$run/print" -m everywhere 2>/dev/null || lpadmin -p PDF -E -v "pdffile:$run/print"
-lpadmin -d PDF
-
-# ---- The display ----
-disp=$((90 + $$ % 100))
-Xvfb ":$disp" -screen 0 1280x800x24 -nolisten tcp > "$run/xvfb.log" 2>&1 &
-pids="$pids $!"
-export DISPLAY=":$disp"
-i=0
-until xdpyinfo >/dev/null 2>&1 || xdotool getmouselocation >/dev/null 2>&1; do
-    i=$((i + 1)); [ $i -gt 100 ] && { echo "Xvfb did not start"; exit 1; }
-    sleep 0.1
-done
-
-shot() {  # shot name: the whole screen as shots/NN-name.png
-    n=$(ls "$shots" | wc -l)
-    xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$shots/$(printf %02d "$n")-$1.png" 2>/dev/null
-}
-# Waits for a window whose title matches; prints its id.
-window() {
-    i=0
-    while :; do
-        w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1)
-        [ -n "$w" ] && { echo "$w"; return 0; }
-        i=$((i + 1)); [ $i -gt ${2:-300} ] && return 1
-        sleep 0.1
-    done
-}
-gone() {  # waits until no visible window matches
-    i=0
-    while xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; do
-        i=$((i + 1)); [ $i -gt 100 ] && return 1
-        sleep 0.1
-    done
-}
-focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; sleep 0.3; }
-key() { xdotool key --delay 80 "$@"; sleep 0.4; }
-typed() { xdotool type --delay 60 "$1"; sleep 0.3; }
 scan() { xdotool type --delay 20 "$1"; xdotool key Return; sleep 0.8; }
 # The top box of the program (a message box has the application's title).
 box() { window "^Brovenal" 50; }
-click() {  # click window x y (inside the window)
-    xdotool mousemove --window "$1" "$2" "$3"; sleep 0.2; xdotool click 1; sleep 0.6
-}
-sql() { sqlite3 "$demo/ShopTmp.mdb" "$1"; }
-journal() { cat "$demo"/jrn/*.csv 2>/dev/null | iconv -f WINDOWS-1251 -t UTF-8; }
-
-# Starts the demo and waits for the login window (sets app, login).
-start_demo() {  # [again]: the program alone, on the folder as it stands
-    if [ -n "${1:-}" ]; then
-        (cd "$demo" && exec ./brovenal) >> "$run/app.log" 2>&1 &
-    else
-        ./scripts/run-demo.sh "$demo" >> "$run/app.log" 2>&1 &
-    fi
-    app=$!
-    pids="$pids $app"
-    login=$(window "Аутентификация кассира" 1200) || { echo "no login window"; cat "$run/app.log"; exit 1; }
-    focus "$login"
-    sleep 1
-}
-# A Cyrillic key is typed through a keycode remapped for it, and the first
-# such key can come before the program has seen the new map: a refused login
-# is answered and typed again, as a cashier would.
-login_as() {  # name password [screenshot]
-    for attempt in 1 2 3 4 5; do
-        focus "$login"
-        click "$login" 179 21
-        key ctrl+a BackSpace
-        xdotool type --delay 150 "$1"; sleep 0.3
-        click "$login" 179 46
-        key ctrl+a BackSpace
-        typed "$2"
-        [ $attempt -eq 1 ] && [ -n "${3:-}" ] && shot "$3"
-        key Return
-        sleep 1
-        q=$(xdotool search --onlyvisible --name "^Brovenal" 2>/dev/null | tail -1)
-        [ -n "$q" ] || return 0
-        # The refusal of a mistyped login is a box in front of the login window.
-        xdotool search --onlyvisible --name "Аутентификация кассира" >/dev/null 2>&1 || return 0
-        focus "$q"; key Return
-    done
-}
-ended() {  # waits up to 5 s for the program to end
-    i=0
-    while kill -0 "$app" 2>/dev/null; do i=$((i + 1)); [ $i -gt 50 ] && return 1; sleep 0.1; done
-}
+# Starts the shop and waits for the login window (sets app, login).
+start_shop() { start_demo "Аутентификация кассира" "$@"; login=$shown; [ -n "${1:-}" ] && shot restart; }
 
 # ---- The start ----
-start_demo
+start_shop
 shot login
 login_as "петрова" 2024 login-typed
 form=$(window "ЖЕВ Рабочее место кассира" 100) || { fail "the cashier window opens"; shot no-window; exit 1; }
 pass "the cashier window opens after the login"
-xdotool windowsize "$form" 1280 800 2>/dev/null
+if [ -n "$wm" ]; then
+    sleep 1
+    check "the cashier window opens maximised" maximised "$form"
+else
+    # No window manager maximises it: the script gives it the screen as one would.
+    xdotool windowsize "$form" 1280 800 2>/dev/null
+fi
 focus "$form"
 sleep 0.5
 shot cashier-window
@@ -317,7 +168,7 @@ check "the program ended on Ctrl+Q" sh -c "! kill -0 $app 2>/dev/null"
 check "journal: the closing with code 1" sh -c "cat '$demo'/jrn/*.csv | iconv -f WINDOWS-1251 -t UTF-8 | grep -q 'Код 1 (The Unload statement is invoked from code)'"
 
 # ---- A user with the cash totals only ----
-start_demo again
+start_shop again
 login_as "контролер" 5555
 q=$(window "Права на операции" 50) && { focus "$q"; shot rights-refusal; key Return; }
 q=$(window "Режим ограниченной функциональности" 50) && { focus "$q"; shot cash-totals-only; key Return; }
@@ -328,24 +179,46 @@ check "cash totals only: the program ends with the cash desks" sh -c "! kill -0 
 check "journal: the cash-totals login" sh -c "cat '$demo'/jrn/*.csv | iconv -f WINDOWS-1251 -t UTF-8 | grep -q ';Вход в Brovenal. Пользователь с доступом к итогам по кассе;контролер;'"
 
 # ---- A termination signal, as a task manager sends it ----
-start_demo again
+# With the posting's last question open: the program ends at once and the
+# check is not booked.
+start_shop again
 login_as "петрова" 2024
 form=$(window "ЖЕВ Рабочее место кассира" 100) && focus "$form"
 scan 4821011000041
+documents=$(sql "select count(*) from nakl_arh")
+key F2
+calc=$(window "Калькулятор" 50) && { focus "$calc"; typed 100; key Return; }
+q=$(box) && shot sigterm-question
 kill -TERM "$app"
+sleep 1
+check "SIGTERM with \"Утвердить чек?\" open ends the program within a second" sh -c "! kill -0 $app 2>/dev/null"
 ended
-check "SIGTERM closes the window, lines or not" sh -c "! kill -0 $app 2>/dev/null"
-check "journal: the closing with code 3" sh -c "cat '$demo'/jrn/*.csv | iconv -f WINDOWS-1251 -t UTF-8 | grep -q 'Код 3 (The Microsoft Windows Task Manager is closing the application)'"
+code3_last() { last_journal | tail -n 1 | grep -q 'Код 3 (The Microsoft Windows Task Manager is closing the application)'; }
+check "journal: the closing with code 3 is the last line" code3_last
+check "nothing booked after it" test "$(sql "select count(*) from nakl_arh")" = "$documents"
+
+# During the start, in the cash-totals mode.
+start_shop again
+login_as "контролер" 5555
+q=$(window "Права на операции" 50) && { focus "$q"; key Return; }
+q=$(window "Режим ограниченной функциональности" 50) && { focus "$q"; key Return; }
+desks=$(window "Кассы - движение средств" 50)
+kill -TERM "$app"
+sleep 1
+check "SIGTERM in the cash-totals mode ends the program within a second" sh -c "! kill -0 $app 2>/dev/null"
+ended
+totals_then_code3() {
+    last_journal | tail -n 2 | head -n 1 | grep -q ';Вход в Brovenal. Пользователь с доступом к итогам по кассе;контролер;' && code3_last
+}
+check "journal: code 3 right after the cash-totals login" totals_then_code3
 
 # ---- An unset exchange folder stops the start ----
 sql "update settings set path_to_output=''"
-start_demo again
+start_shop again
 login_as "петрова" 2024
 q=$(window "Настройки приложения." 50) && { focus "$q"; shot no-exchange-folder; key Tab space; }
 ended
 check "an unset exchange folder ends the start" sh -c "! kill -0 $app 2>/dev/null"
 check "its error report" sh -c "iconv -f WINDOWS-1251 -t UTF-8 '$demo/err_report.txt' | grep -q 'Form1: Form_Load(check path_to_output)'"
 
-echo "run folder: $run"
-echo "$fails check(s) failed"
-[ "$fails" -eq 0 ]
+finish

@@ -10,6 +10,7 @@
 #include "core/opensettings.h"
 #include "core/startup.h"
 #include "core/widgets/frmlogin.h"
+#include "core/widgets/windowports.h"
 #include "platform/keys/virtualkeys.h"
 #include "cashier/widgets/perechgrid.h"
 #include "core/errortrap.h"
@@ -20,6 +21,7 @@
 #include "platform/fiscal/emulator.h"
 #include "platform/widgets/controls.h"
 #include "platform/ui/twips.h"
+#include "platform/ui/endprogram.h"
 #include "platform/widgets/qtdialogs.h"
 
 #include <QApplication>
@@ -111,6 +113,21 @@ QAction* addSeparator(QMenu* menu, const char* name) {
     return a;
 }
 
+// The boxes while the program ends on a termination signal: none is shown,
+// each is answered as cancelled (No where there is no Cancel), so that none
+// holds the end up and none leads to more work.
+class CancellingDialogs : public platform::ui::Dialogs {
+public:
+    platform::ui::Answer message(const platform::ui::Message& m) override {
+        const QList<platform::ui::Answer> answers = platform::ui::answersOf(m.buttons);
+        for (platform::ui::Answer a : {platform::ui::Answer::Cancel, platform::ui::Answer::No})
+            if (answers.contains(a)) return a;
+        return answers.front();
+    }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    int runModal(QObject&, const std::function<int()>&) override { return 0; }
+};
+
 QMenu* addMenu(QMenuBar* bar, const char* name, const QString& title) {
     QMenu* m = bar->addMenu(title);
     m->setObjectName(name);
@@ -143,6 +160,9 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent), client_(new QWidget(this)) 
     connectPosting();
     connectMenu();
     qApp->installEventFilter(this);
+    // From here on, through the start and its limited modes, a termination
+    // signal (as a task manager sends it) closes as code 3.
+    new TerminationSignal([this] { Form_Terminate(); }, this);
 }
 
 Form1::~Form1() {
@@ -419,10 +439,8 @@ void Form1::Form_Load() {
     CashierStart start(std::move(w), FiscalPrinter);
     start.Form_Load(quint64(winId()));
 
-    // The ways the desktop closes a program: the end of the session and a
-    // termination signal, as a task manager sends it.
+    // The end of the desktop session closes the window as well.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { closeFor(CloseBySession); });
-    new TerminationSignal([this] { closeFor(CloseByTaskManager); }, this);
 }
 
 void Form1::Form_Activate() {
@@ -510,10 +528,7 @@ void Form1::Settings_Click() { core::TrapVoid(QStringLiteral("Form1: Settings_Cl
 
 void Form1::Keyboard_Click() { config::ShowKeyboardWindow(this); }
 
-void Form1::Contents_Click() {
-    const QString help = core::AppHelpFile();
-    if (!help.isEmpty() && QFileInfo(help).isFile()) QDesktopServices::openUrl(QUrl::fromLocalFile(help));
-}
+void Form1::Contents_Click() { core::ShowHelp(); }
 
 void Form1::About_Click() { config::ShowAbout(this); }
 
@@ -533,7 +548,23 @@ void Form1::closeEvent(QCloseEvent* event) {
         return;
     }
     closing_.Form_Unload(reason, FiscalPrinter.get());
+    closed_ = true;
     event->accept();
+}
+
+// The signal is read inside whatever event loop runs: the main one, or the
+// one of a box or modal window over the start, a posting, a cash movement or
+// a Z report. The process ends here, inside that loop, so what the box was
+// asked for never goes on after the journal's end line; a posting cut short
+// is left to the posting record, as after a crash.
+void Form1::Form_Terminate() {
+    if (!closed_) {
+        closed_ = true;
+        static CancellingDialogs cancelling;
+        platform::ui::setDialogs(&cancelling);
+        closing_.Form_Unload(CloseByTaskManager, FiscalPrinter.get());
+    }
+    platform::ui::End(0);
 }
 
 // ---- end of start, menu and closing ----

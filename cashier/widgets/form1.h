@@ -143,6 +143,9 @@ public:
     void mnuQuit_Click();
     // Closes the window for the given reason (CloseReason).
     void closeFor(int reason);
+    // A termination signal, from the start on, whatever box is open: the
+    // closing steps of code 3, then the end of the process.
+    void Form_Terminate();
     // ---- end of start, menu and closing ----
 
 protected:
@@ -175,6 +178,7 @@ private:
 
     WindowClosing closing_;
     std::optional<int> closeReason_;
+    bool closed_ = false;  // the closing steps have run
     void connectMenu();
     void Form_Activate();
     // The window sees every key first: the keypad's keys and the grid's

@@ -11,6 +11,7 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "core/values.h"
+#include "core/widgets/windowports.h"
 #include "platform/widgets/qtdialogs.h"
 
 #include <QApplication>
@@ -376,9 +377,15 @@ void frmSettings::CommandGRR_Click() {
     });
 }
 
-void frmSettings::cmdHelp_Click() {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
-    QApplication::sendEvent(this, &press);
+void frmSettings::cmdHelp_Click() { core::ShowHelp(); }
+
+// F1 opens the help here as in the cashier window.
+void frmSettings::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        cmdHelp_Click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmSettings::CommandSettingSave_Click() {
@@ -437,8 +444,10 @@ void frmSettings::CommandPointDelete_Click() {
             throw platform::Error(platform::errnum::BOF_OR_EOF,
                                   QStringLiteral("Текущая запись отсутствует или была удалена."));
         const int number = TDBGridPointAccess->item(row, 0)->data(Qt::UserRole).toInt();
-        // A refusal or a No leaves the list as shown.
-        if (DeletePoint(number)) InitListPoint();
+        // After the question the list is reopened, Yes or No; a refusal leaves it as shown.
+        bool asked = false;
+        DeletePoint(number, &asked);
+        if (asked) InitListPoint();
     });
 }
 

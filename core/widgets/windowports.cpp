@@ -1,12 +1,16 @@
 #include "core/widgets/windowports.h"
 
 #include "core/context.h"
+#include "core/startup.h"
 #include "core/widgets/connectiondialog.h"
 #include "core/widgets/frmconnection.h"
 #include "platform/widgets/qtdialogs.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QUrl>
 
 namespace core {
 
@@ -22,6 +26,11 @@ void installWindowPorts() {
         platform::widgets::runModal(notice);
     };
     w.editConnectionString = [](QString& s) { return PromptEdit(s); };
+}
+
+void ShowHelp() {
+    const QString help = AppHelpFile();
+    if (!help.isEmpty() && QFileInfo(help).isFile()) QDesktopServices::openUrl(QUrl::fromLocalFile(help));
 }
 
 }  // namespace core

@@ -6,4 +6,8 @@ namespace core {
 
 void installWindowPorts();
 
+// F1: the application's help file, opened with the desktop's handler for
+// its type; nothing when there is none.
+void ShowHelp();
+
 }  // namespace core

@@ -40,6 +40,14 @@ protected:
     }
 };
 
+// The program's texts break lines with CR alone, CR LF or LF; a label
+// breaks on LF only.
+QString shownText(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
 QString buttonText(Answer a) {
     switch (a) {
     case Answer::OK: return QStringLiteral("OK");
@@ -68,7 +76,7 @@ QMessageBox::ButtonRole roleOf(Answer a) {
 Answer QtDialogs::message(const ui::Message& m) {
     Box box;
     box.setWindowTitle(m.title.isEmpty() ? ui::applicationTitle() : m.title);
-    box.setText(m.text);
+    box.setText(shownText(m.text));
     switch (m.icon) {
     case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
     case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
@@ -103,7 +111,7 @@ Answer QtDialogs::message(const ui::Message& m) {
 std::optional<QString> QtDialogs::input(const QString& prompt, const QString& t, const QString& defaultText) {
     QInputDialog dlg;
     dlg.setWindowTitle(t.isEmpty() ? ui::applicationTitle() : t);
-    dlg.setLabelText(prompt);
+    dlg.setLabelText(shownText(prompt));
     dlg.setTextValue(defaultText);
     dlg.setOkButtonText(QStringLiteral("OK"));
     dlg.setCancelButtonText(QStringLiteral("Отмена"));

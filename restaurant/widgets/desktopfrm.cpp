@@ -173,9 +173,20 @@ void DeskTopFrm::showTotal(const QString& text) {
     l->setText(text);
 }
 
+void DeskTopFrm::keyPressEvent(QKeyEvent* event) {
+    presses_.pressed(*event);
+    QWidget::keyPressEvent(event);
+}
+
 void DeskTopFrm::keyReleaseEvent(QKeyEvent* event) {
-    if (event->isAutoRepeat()) return;
+    if (!presses_.released(*event) || event->isAutoRepeat()) return;
     Form_KeyUp(platform::keys::virtualKeyOf(*event));
+}
+
+// A box or the keypad over the window takes the keys pressed from then on.
+void DeskTopFrm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) presses_.clear();
+    QWidget::changeEvent(event);
 }
 
 void DeskTopFrm::Form_KeyUp(int keyCode) {

@@ -3,6 +3,8 @@
 // the screen's top-left corner with the category path, the tiles, the open
 // order and a bottom bar of page buttons, labelled frames and pay buttons.
 // What it shares with other windows lives in core::deskTopState().
+#include "restaurant/widgets/keypresses.h"
+
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -79,7 +81,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -94,6 +98,7 @@ private:
     std::unique_ptr<Restouran> order_;
     std::unique_ptr<Menu> menu_;
     bool loaded_ = false;
+    KeyPresses presses_;
 };
 
 }  // namespace restaurant

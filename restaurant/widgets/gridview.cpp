@@ -43,7 +43,7 @@ public:
                 text = text.trimmed();
                 align = (align & ~Qt::AlignHorizontal_Mask) | Qt::AlignRight;
             }
-            p->setFont(fittedFont(opt.font, opt.font.pointSizeF(), text, r.width(), true));
+            p->setFont(fittedCellFont(opt.font, text, r, align));
             p->drawText(r, int(align) | Qt::TextWordWrap, text);
         }
         p->restore();
@@ -69,6 +69,16 @@ QFont fittedFont(QFont font, double points, const QString& text, int width, bool
         font.setPointSizeF(points);
     }
     return font;
+}
+
+QFont fittedCellFont(const QFont& font, const QString& text, const QRect& r, Qt::Alignment align) {
+    QFont f = fittedFont(font, font.pointSizeF(), text, r.width(), true);
+    double points = f.pointSizeF();
+    while (points > 6 && QFontMetrics(f).boundingRect(r, int(align) | Qt::TextWordWrap, text).height() > r.height()) {
+        points -= 0.75;
+        f.setPointSizeF(points);
+    }
+    return f;
 }
 
 GridView::GridView(QWidget* parent) : QTableView(parent) {

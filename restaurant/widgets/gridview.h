@@ -14,6 +14,10 @@ class GridModel;
 // The largest font up to `points` in which `text` fits `width` pixels
 // (words kept whole when `wordWise`), at least 6 points.
 QFont fittedFont(QFont font, double points, const QString& text, int width, bool wordWise = false);
+// The face a cell's text is drawn in: words kept whole within the width, and
+// the wrapped lines within the height (a two-line tile name shows whole),
+// down to 6 points.
+QFont fittedCellFont(const QFont& font, const QString& text, const QRect& r, Qt::Alignment align);
 
 class GridView : public QTableView {
     Q_OBJECT

@@ -17,12 +17,12 @@ using platform::ui::pixelsToTwips;
 
 namespace {
 
-QFont keypadFont(double points, bool bold = true) {
+QFont keypadFont(double points, bool bold = true, bool italic = true) {
     QFont f;
     f.setFamilies({"Franklin Gothic Medium", "Liberation Sans Narrow", "Nimbus Sans Narrow", "DejaVu Sans Condensed"});
     f.setPointSizeF(points);
     f.setBold(bold);
-    f.setItalic(true);
+    f.setItalic(italic);
     return f;
 }
 
@@ -54,7 +54,7 @@ KolFrm::KolFrm(bool kolPersonsMode, const QString& totalText, QWidget* parent)
     VSFlexGrid3 = new GridView(this);
     VSFlexGrid3->setObjectName("VSFlexGrid3");
     VSFlexGrid3->setGeometry(6, 57, 297, 312);
-    VSFlexGrid3->setFont(keypadFont(48, false));
+    VSFlexGrid3->setFont(keypadFont(48, false, false));  // the keys upright, unlike the labels
     VSFlexGrid3->setShowGrid(true);
     VSFlexGrid3->setGridModel(&keys);
     connect(VSFlexGrid3, &GridView::cellTouched, this, &KolFrm::VSFlexGrid3_Click);
@@ -144,10 +144,12 @@ void KolFrm::VSFlexGrid3_Click(int row, int column) {
 
 void KolFrm::keyPressEvent(QKeyEvent* event) {
     // Enter and Escape would close the dialog here; the keypad acts on release.
+    presses_.pressed(*event);
     event->accept();
 }
 
 void KolFrm::keyReleaseEvent(QKeyEvent* event) {
+    if (!presses_.released(*event)) return;
     try {
         act(keypad.keyUp(platform::keys::virtualKeyOf(*event), event->isAutoRepeat()));
     } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 // callbacks.
 #include "restaurant/cellgrid.h"
 #include "restaurant/keypad.h"
+#include "restaurant/widgets/keypresses.h"
 
 #include <QDialog>
 #include <functional>
@@ -48,6 +49,8 @@ protected:
 private:
     void act(KolAction action);
     void refresh();
+
+    KeyPresses presses_;
 };
 
 }  // namespace restaurant

@@ -236,11 +236,13 @@ TEST_F(CashDesksTest, AfterAMovementTheGridShowsTheNewBalancesFromTheFirstRow) {
 TEST_F(CashDesksTest, JournalTakesTheOpenChecksUserAndNumberInTheShopMode) {
     shift.local("delete from nakl; insert into nakl (nakl_number, user_number) values (321, 7)");
     core::form1State().Form1Data = core::OpenStatic("select * from nakl", core::LocalConnection());
+    // The cashier's lines write "09:05:00" into the same file: one form for both.
+    ClockScope morning{QDateTime(QDate(2024, 3, 15), QTime(9, 5, 0))};
     CashDesks desks;
     desks.Form_Load();
     dialogs.expectInput(QString("3")).expect("Сумма 3 успешно внесена в нефискальную кассу торговой точки \"Магазин\"");
     desks.cashMovement(CashButton::Command5, 0);
-    EXPECT_EQ(shift.journal("7"), QStringList{"18:00:05;321;Внос ср-в в нефиск. кассу;Магазин;;наличные;3;;3"});
+    EXPECT_EQ(shift.journal("7"), QStringList{"09:05:00;321;Внос ср-в в нефиск. кассу;Магазин;;наличные;3;;3"});
     EXPECT_EQ(shift.scalar("select user_number from nakl_arh").toInt(), 5);  // the booking: the logged-in user
 }
 

@@ -59,6 +59,7 @@ TEST_F(KeyMapTest, BindingRefusals) {
     } cases[] = {
         {std::nullopt, {}},  // Cancel
         {"   ", {}},
+        {QString::fromUtf8("\u00A0\t"), unknown},  // blanks alone are dropped
         {"2500001000000", "Весовой товар за кнопками не закрепляется."},
         {"2800000000011", "Это дисконтная карта, а не товар. За кнопками не закрепляется."},
         {"4821011000011", unknown},

@@ -10,6 +10,7 @@
 #include "core/frontstate.h"
 #include "core/opensettings.h"
 #include "core/program.h"
+#include "core/startup.h"
 #include "fixtures/shop_folder.h"
 #include "platform/keys/virtualkeys.h"
 #include "support/scripted_dialogs.h"
@@ -17,7 +18,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -288,6 +291,32 @@ TEST_F(ConfigWindows, TheFolderButtonEndsTheChoiceWithTheSeparator) {
 
 // --- Points served ---
 
+// Opens what the desktop would open, and notes it.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl& url) { opened << url; }
+};
+
+TEST_F(ConfigWindows, TheHelpButtonAndF1OpenTheHelpFile) {
+    const QString help = folder->path("rivudevaruri.chm");
+    QFile(help).open(QIODevice::WriteOnly);
+    core::setAppHelpFile(help);
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    {
+        config::frmSettings w("фылк");
+        w.show();
+        w.cmdHelp->click();
+        QTest::keyClick(&w, Qt::Key_F1);
+    }
+    QDesktopServices::unsetUrlHandler("file");
+    core::setAppHelpFile({});
+    EXPECT_EQ(catcher.opened, QList<QUrl>({QUrl::fromLocalFile(help), QUrl::fromLocalFile(help)}));
+}
+
 TEST_F(ConfigWindows, PointsAddEditAndDelete) {
     LocalConnection().execute("delete from point_access where point_number=2");
     config::frmSettings w("фылк");
@@ -335,12 +364,21 @@ TEST_F(ConfigWindows, PointsAddEditAndDelete) {
     EXPECT_EQ(gridRows(w.TDBGridPointAccess), "1|Торговый зал|Да 2|Кафе «Колосок»|Да");
     EXPECT_EQ(w.TDBGridPointAccess->currentRow(), 1);
 
+    // No to the deletion reopens the list too: it shows the table as it stands.
+    LocalConnection().execute("update point_access set fiscal_print=0 where point_number=1");
+    dialogs.expect(Message{"Действительно удалить доступ к торговой точке \"Кафе «Колосок»\"?", "Удаление доступа к ТТ",
+                           Buttons::YesNo, Icon::Exclamation},
+                   Answer::No);
+    QTest::mouseClick(w.CommandPointDelete, Qt::LeftButton);
+    EXPECT_EQ(gridRows(w.TDBGridPointAccess), "1|Торговый зал|Нет 2|Кафе «Колосок»|Да");
+    w.TDBGridPointAccess->selectRow(1);
+
     // Delete asks; the last point cannot go.
     dialogs.expect(Message{"Действительно удалить доступ к торговой точке \"Кафе «Колосок»\"?", "Удаление доступа к ТТ",
                            Buttons::YesNo, Icon::Exclamation},
                    Answer::Yes);
     QTest::mouseClick(w.CommandPointDelete, Qt::LeftButton);
-    EXPECT_EQ(gridRows(w.TDBGridPointAccess), "1|Торговый зал|Да");
+    EXPECT_EQ(gridRows(w.TDBGridPointAccess), "1|Торговый зал|Нет");
     dialogs.expect(Message{"Удаление последней точки невозможно - должен оставаться доступ хотя бы к одной торговой "
                            "точке.",
                            "", Buttons::OK, Icon::Exclamation},
@@ -464,3 +502,5 @@ TEST_F(ConfigWindows, AboutNamesTheProgramAndItsVersion) {
 }
 
 }  // namespace
+
+#include "test_config_windows.moc"

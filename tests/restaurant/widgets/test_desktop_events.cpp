@@ -16,6 +16,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -183,6 +184,34 @@ TEST_F(DeskTop, PersonsAndPaymentOnTheKeypad) {
     EXPECT_TRUE(dialogs.done());
 }
 
+// A name of two lines shows whole in its tile; the keypad's digits stand upright.
+TEST_F(DeskTop, TwoLineNamesShowWholeAndTheKeysStandUpright) {
+    const QString name = QStringLiteral("Блюдо 00: салат «Цезарь» с курицей");
+    f.folder->exec("db_gate.mdb", "update tovar set tovar_name='" + name + "' where tovar_number=200");
+    menu().ShowKat(0);
+    QCoreApplication::processEvents();
+    QModelIndex cell;
+    for (int r = 0; r < menu().tileGrid.rowCount() && !cell.isValid(); ++r)
+        for (int c = 0; c < menu().tileGrid.columnCount(); ++c)
+            if (menu().tileGrid.index(r, c).data().toString() == name) cell = menu().tileGrid.index(r, c);
+    ASSERT_TRUE(cell.isValid());
+    const QRect r = form->VSFlexGrid1->visualRect(cell).adjusted(2, 0, -2, 0);
+    const auto align = Qt::Alignment(cell.data(Qt::TextAlignmentRole).toInt());
+    const QFont font = fittedCellFont(form->VSFlexGrid1->font(), name, r, align);
+    const QRect drawn = QFontMetrics(font).boundingRect(r, int(align) | Qt::TextWordWrap, name);
+    EXPECT_LE(drawn.height(), r.height());
+    EXPECT_GT(drawn.height(), QFontMetrics(font).height());  // two lines, not one squeezed
+    screenshot(form->grab().toImage(), "desktop_long_name.png");
+
+    dialogs.expectModal([&](KolFrm& k) {
+        EXPECT_FALSE(k.VSFlexGrid3->font().italic());
+        EXPECT_TRUE(k.lbl1->font().italic());
+        return k.result();
+    });
+    form->Lbl_Click(2);
+    EXPECT_TRUE(dialogs.done());
+}
+
 TEST_F(DeskTop, TooLittleReceivedLeavesTheOrderOpen) {
     touchTile(1);
     dialogs.expectModal([&](KolFrm& k) {
@@ -259,6 +288,33 @@ TEST_F(DeskTop, TheSettingsTileAsksTheLoginBeforeTheCashDesks) {
     });
     dialogs.expectModal([](cashdesk::MoneyMovingGrid&) { return 0; });
     touchTile(30);
+    EXPECT_TRUE(dialogs.done());
+}
+
+// A box closed by Enter's press leaves the release to the window below: it
+// must not pay plainly and so drop the fiscal mark, on the keypad either.
+TEST_F(DeskTop, AKeyReleaseActsOnlyWhereItsPressWent) {
+    touchTile(1);
+    dialogs.expectModal([&](KolFrm& k) {
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(&k, &up);
+        EXPECT_EQ(k.result(), 0);  // not closed by a release alone
+        return k.result();
+    });
+    form->CmdApproveFiscal_Click();
+    ASSERT_EQ(f.value("select fiscal_document from nakl").toInt(), 1);
+
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.get(), &up);
+    EXPECT_EQ(f.value("select fiscal_document from nakl").toInt(), 1);
+    EXPECT_TRUE(dialogs.done());
+
+    // Pressed and released here, Enter pays plainly.
+    dialogs.expectModal([&](KolFrm& k) { return k.result(); });
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.get(), &down);
+    QCoreApplication::sendEvent(form.get(), &up);
+    EXPECT_EQ(f.value("select fiscal_document from nakl").toInt(), 0);
     EXPECT_TRUE(dialogs.done());
 }
 
