@@ -12,6 +12,7 @@
 #include "platform/fiscal/emulator.h"
 #include "platform/text/numfmt.h"
 #include "platform/text/textfile.h"
+#include "support/hooked_printer.h"
 #include "support/scripted_dialogs.h"
 
 #include <QDir>
@@ -27,26 +28,10 @@ namespace testsupport {
 
 // The emulator behind a seam: the seam's i-th call is failed by the
 // emulator's own knob, so the device refuses it as it refuses any failure.
-class SweptPrinter : public platform::fiscal::FiscalPrinterDriver {
+class SweptPrinter : public testsupport::HookedPrinter {
 public:
-    explicit SweptPrinter(const QString& folder) : emu(folder) {}
-    platform::fiscal::FiscalEmulator emu;
+    explicit SweptPrinter(const QString& folder) : HookedPrinter(folder, [this] { arm(); }) {}
     platform::FaultSeam seam;
-
-    void FpOpenPort(qint16 port) override { arm(), emu.FpOpenPort(port); }
-    void FpSetup(const QString& a, const QString& b) override { arm(), emu.FpSetup(a, b); }
-    void FpCommand(const QString& c, int n, const QString& p, QString& answer) override {
-        arm(), emu.FpCommand(c, n, p, answer);
-    }
-    void FpSale(double code, double price, double qty, int a, int b, int c, QString& name, QString& text,
-                QString& unit) override {
-        arm(), emu.FpSale(code, price, qty, a, b, c, name, text, unit);
-    }
-    void FpPayment(int kind, double amount) override { arm(), emu.FpPayment(kind, amount); }
-    qint16 FpConnected() override { return arm(), emu.FpConnected(); }
-    void FpClose() override { arm(), emu.FpClose(); }
-    void FpCancelReceipt() override { arm(), emu.FpCancelReceipt(); }
-    ReceiptStatus FpReceiptStatus() override { return arm(), emu.FpReceiptStatus(); }
 
 private:
     void arm() {

@@ -13,6 +13,7 @@
 #include "restaurant/order.h"
 #include "restaurant/posting.h"
 #include "sale/resume.h"
+#include "support/hooked_printer.h"
 #include "support/scripted_dialogs.h"
 
 #include <QDir>
@@ -36,25 +37,9 @@ void step() {
 }
 
 // The emulator with a crash point before each command.
-class CrashPrinter : public FiscalPrinterDriver {
+class CrashPrinter : public testsupport::HookedPrinter {
 public:
-    explicit CrashPrinter(const QString& folder) : emu(folder) {}
-    platform::fiscal::FiscalEmulator emu;
-
-    void FpOpenPort(qint16 port) override { step(), emu.FpOpenPort(port); }
-    void FpSetup(const QString& a, const QString& b) override { step(), emu.FpSetup(a, b); }
-    void FpCommand(const QString& c, int n, const QString& p, QString& answer) override {
-        step(), emu.FpCommand(c, n, p, answer);
-    }
-    void FpSale(double code, double price, double qty, int a, int b, int c, QString& name, QString& text,
-                QString& unit) override {
-        step(), emu.FpSale(code, price, qty, a, b, c, name, text, unit);
-    }
-    void FpPayment(int kind, double amount) override { step(), emu.FpPayment(kind, amount); }
-    qint16 FpConnected() override { return step(), emu.FpConnected(); }
-    void FpClose() override { step(), emu.FpClose(); }
-    void FpCancelReceipt() override { step(), emu.FpCancelReceipt(); }
-    ReceiptStatus FpReceiptStatus() override { return step(), emu.FpReceiptStatus(); }
+    explicit CrashPrinter(const QString& folder) : HookedPrinter(folder, step) {}
 };
 
 // The process state of a program started on the folder.
