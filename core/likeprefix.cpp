@@ -1,6 +1,7 @@
 #include "core/likeprefix.h"
 
 #include <QHash>
+#include <array>
 
 namespace core {
 
@@ -22,6 +23,13 @@ QList<QChar> caseVariants(QChar c) {
             if (it->size() > 1) shared.insert(it.key(), *it);
         return shared;
     }();
+    // Most of what is typed is ASCII: which of it shares its folding is known once.
+    static const std::array<bool, 128> asciiAlone = [] {
+        std::array<bool, 128> alone{};
+        for (char16_t u = 0; u < 128; ++u) alone[u] = !classes.contains(QChar::toCaseFolded(char32_t(u)));
+        return alone;
+    }();
+    if (c.unicode() < 128 && asciiAlone[c.unicode()]) return {c};
     const auto it = classes.constFind(QChar::toCaseFolded(c.unicode()));
     return it == classes.cend() ? QList<QChar>{c} : *it;
 }
@@ -30,9 +38,15 @@ QList<QChar> caseVariants(QChar c) {
 
 QList<TextRange> CaseVariantRanges(const QString& start) {
     QStringList variants{QString()};
+    variants.first().reserve(start.size());
     for (QChar c : start) {
         if (c.unicode() > kLastRangeChar) break;
         const QList<QChar> choice = caseVariants(c);
+        if (choice.size() == 1) {
+            // A digit or a caseless sign: every variant grows in place.
+            for (QString& v : variants) v += c;
+            continue;
+        }
         if (variants.size() * choice.size() > kMaxVariants) break;
         QStringList longer;
         for (const QString& v : variants)

@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QTime>
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -184,12 +186,29 @@ bool segmentAt(const std::vector<PatternChar>& seg, const std::u32string& s, siz
 // the one before. A leftmost place never spoils a later segment's chances,
 // so no backtracking is needed: time grows with text times pattern, not
 // exponentially with the number of "%".
-bool likeMatch(const QString& pattern, const QString& text, QChar esc) {
+// The characters of an engine's text; plain ASCII without a detour through QString.
+std::u32string ucs4Of(sqlite3_value* v) {
+    const auto* p = sqlite3_value_text(v);
+    if (!p) return {};
+    const int n = int(std::strlen(reinterpret_cast<const char*>(p)));
+    std::u32string s;
+    s.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        if (p[i] >= 0x80) {
+            s.clear();
+            for (uint c : QString::fromUtf8(reinterpret_cast<const char*>(p), n).toUcs4()) s.push_back(c);
+            return s;
+        }
+        s.push_back(p[i]);
+    }
+    return s;
+}
+
+bool likeMatch(const std::u32string& p, const std::u32string& text, std::optional<char32_t> esc) {
     std::vector<std::vector<PatternChar>> segments(1);
-    const QList<uint> p = pattern.toUcs4();
-    for (qsizetype i = 0; i < p.size(); ++i) {
+    for (size_t i = 0; i < p.size(); ++i) {
         const char32_t c = p[i];
-        if (!esc.isNull() && c == esc.unicode() && i + 1 < p.size()) {
+        if (esc && c == *esc && i + 1 < p.size()) {
             segments.back().push_back({QChar::toCaseFolded(p[++i]), false});
         } else if (c == U'%') {
             segments.emplace_back();
@@ -197,8 +216,8 @@ bool likeMatch(const QString& pattern, const QString& text, QChar esc) {
             segments.back().push_back({c == U'_' ? 0 : QChar::toCaseFolded(c), c == U'_'});
         }
     }
-    std::u32string s;
-    for (uint c : text.toUcs4()) s.push_back(QChar::toCaseFolded(c));
+    std::u32string s = text;
+    for (char32_t& c : s) c = QChar::toCaseFolded(c);
 
     if (segments.size() == 1) return segments[0].size() == s.size() && segmentAt(segments[0], s, 0);
     const std::vector<PatternChar>& first = segments.front();
@@ -222,18 +241,16 @@ void sqlLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         sqlite3_result_null(ctx);
         return;
     }
-    QString pattern = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
-    QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])));
-    QChar esc;
+    std::optional<char32_t> esc;
     if (argc == 3 && sqlite3_value_type(argv[2]) != SQLITE_NULL) {
-        QString e = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[2])));
+        const std::u32string e = ucs4Of(argv[2]);
         if (e.size() != 1) {
             sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
             return;
         }
         esc = e[0];
     }
-    sqlite3_result_int(ctx, likeMatch(pattern, text, esc) ? 1 : 0);
+    sqlite3_result_int(ctx, likeMatch(ucs4Of(argv[0]), ucs4Of(argv[1]), esc) ? 1 : 0);
 }
 
 // Letter case ignored, Cyrillic included; NOCASE proper folds only ASCII.
