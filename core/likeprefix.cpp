@@ -93,12 +93,19 @@ QString RangeCondition(const platform::db::Connection& c, const QString& column,
         ranges = CaseVariantRanges(start);
     }
     if (ranges.isEmpty()) return {};
-    QStringList terms;
+    QString condition;
+    condition.reserve(8 + ranges.size() * (2 * column.size() + 20));
+    condition += u'(';
     for (const TextRange& r : ranges) {
-        terms << column + QStringLiteral(" >= ? and ") + column + QStringLiteral(" < ?");
+        if (condition.size() > 1) condition += QLatin1StringView(" or ");
+        condition += column;
+        condition += QLatin1StringView(" >= ? and ");
+        condition += column;
+        condition += QLatin1StringView(" < ?");
         params << r.from << r.to;
     }
-    return u'(' + terms.join(QStringLiteral(" or ")) + QStringLiteral(") and ");
+    condition += QLatin1StringView(") and ");
+    return condition;
 }
 
 QString LikeLiteral(const QString& text) {

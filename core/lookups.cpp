@@ -48,7 +48,8 @@ Recordset cardRows(const QString& cardCode, QChar wildcard, const QString& colum
     QVariantList params;
     const QString ranges = RangeCondition(c, QStringLiteral("card_number"), stem, params);
     params << LikeLiteral(stem) + wildcard;
-    return OpenForward(QStringLiteral("select %1 from point where %2card_number like ? escape '\\'").arg(column, ranges),
+    return OpenForward(QStringLiteral("select ") + column + QStringLiteral(" from point where ") + ranges +
+                           QStringLiteral("card_number like ? escape '\\'"),
                        c, params);
 }
 
