@@ -171,15 +171,17 @@ struct BarePosting {
     }
 
     void run() {
+        // The record, written whole under ".tmp", flushed and renamed, before the first outside act.
+        writeDurably(record + QStringLiteral(".tmp"), outside.record);
+        renameFile(record + QStringLiteral(".tmp"), record);
+        begin.all();
+        header.all();
         // The exchange files, flushed before the commit.
         QStringList staged;
         for (int i = 0; i < outside.exchangeFiles.size(); ++i) {
             staged << folder + QStringLiteral("/GIN%1.tmp").arg(i);
             writeDurably(staged.last(), outside.exchangeFiles[i]);
         }
-        appendFile(record, outside.record, true);  // before the first outside act
-        begin.all();
-        header.all();
         for (int point = 1; point <= 2; ++point) {
             document.i(1, point).i(2, point == 2).i(3, point).all();
             (point == 2 ? fiscalDesk : desk).i(1, point).i(2, point).all();
@@ -189,15 +191,19 @@ struct BarePosting {
         emptyHeader.all();
         emptyLines.all();
         newHeader.all();
+        // The receipt inside the transaction: a flushed line before it begins,
+        // one append per command, the tape flushed at its end, a flushed line after.
+        appendFile(record, "intended 2 0\r\n", true);
+        for (int i = 0; i < outside.tapeCommands.size(); ++i)
+            appendFile(tape, outside.tapeCommands[i], i + 1 == outside.tapeCommands.size());
+        appendFile(record, "printed 2 1\r\n", true);
         commit.all();
-        // The receipt, flushed once at its end, then marked in the record.
-        for (const QByteArray& command : outside.tapeCommands) appendFile(tape, command, false);
-        syncClose(openFile(tape, O_WRONLY));
-        appendFile(record, "receipt\r\n", true);
         for (int i = 0; i < staged.size(); ++i) renameFile(staged[i], folder + QStringLiteral("/GIN%1.grr").arg(i), false);
         syncFolder(folder);
         appendFile(journal, outside.journalLine, false);
+        // The record goes, and its removal is made durable.
         if (::unlink(QFile::encodeName(record).constData()) != 0) throw std::runtime_error("no record to remove");
+        syncFolder(QFileInfo(record).absolutePath());
     }
     // The exchange folder collected by the back office.
     void collect() {

@@ -149,11 +149,13 @@ BENCHMARK(BM_PageStep)->Arg(70)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(be
 
 using namespace bench;
 
-// The posting's bare counterpart: per point its lines read and summed, its
-// exchange file (and the fiscal receipt's queue file) written and flushed,
-// the document, the counter and the desk in one transaction with the order
-// emptied; then the files renamed and the receipt handed to the fiscal
-// folder. The files' bytes are those of one posting of the program.
+// The posting's bare counterpart: the posting's record written whole first;
+// per point its lines read and summed, its exchange file (and the fiscal
+// receipt's queue file) written and flushed, the document, the counter and
+// the desk in one transaction with the order emptied; then the files
+// renamed, the record removed and the receipt handed to the fiscal folder
+// under its ".handing" mark. The files' bytes are those of one posting of
+// the program.
 struct BarePosting {
     bench::BareFile db;
     QString folder;
@@ -194,6 +196,10 @@ struct BarePosting {
     void run() {
         QStringList staged, names;
         QString queued;
+        // The record, written whole under ".tmp", flushed and renamed, before the first file.
+        const QString record = folder + QStringLiteral("/record.txt");
+        writeDurably(record + QStringLiteral(".tmp"), QByteArray(160, 'r'));
+        renameFile(record + QStringLiteral(".tmp"), record);
         begin.all();
         int file = 0;
         while (points.step()) {
@@ -226,9 +232,14 @@ struct BarePosting {
         for (int i = 0; i < staged.size(); ++i) renameFile(staged[i], names[i]);
         if (queued.isEmpty()) throw std::runtime_error("bare: no fiscal receipt");
         renameFile(queued + QStringLiteral(".tmp"), queued);
-        // The hand-over to the fiscal program.
+        // Every file named: the record goes, its removal made durable.
+        if (::unlink(QFile::encodeName(record).constData()) != 0) throw std::runtime_error("no record to remove");
+        syncFolder(folder);
+        // The hand-over to the fiscal program: the copy flushed, the queued file marked ".handing".
         const QString handed = folder + QStringLiteral("/in_chk.txt");
         writeDurably(folder + QStringLiteral("/in_chk.tmp"), readAll(queued));
+        renameFile(queued, queued + QStringLiteral(".handing"));
+        queued += QStringLiteral(".handing");
         if (::renameat2(AT_FDCWD, QFile::encodeName(folder + "/in_chk.tmp").constData(), AT_FDCWD,
                         QFile::encodeName(handed).constData(), RENAME_NOREPLACE) != 0)
             throw std::runtime_error("hand-over failed");

@@ -1,6 +1,7 @@
 #include "core/likeprefix.h"
 
 #include <QHash>
+#include <array>
 
 namespace core {
 
@@ -11,10 +12,11 @@ constexpr int kMaxVariants = 16;
 // character still (the surrogates follow).
 constexpr char16_t kLastRangeChar = 0xD7FE;
 
-// Every character that folds to the same as c, c included: "k" gives k, K
-// and the Kelvin sign, as the comparisons that decide fold them.
-QList<QChar> caseVariants(QChar c) {
-    static const QHash<char32_t, QList<QChar>> classes = [] {
+using Classes = QHash<char32_t, QList<QChar>>;
+
+// The characters that share their folding with another, by that folding.
+const Classes& sharedClasses() {
+    static const Classes classes = [] {
         QHash<char32_t, QList<QChar>> all;
         for (char32_t u = 0; u <= kLastRangeChar; ++u) all[QChar::toCaseFolded(u)] << QChar(char16_t(u));
         QHash<char32_t, QList<QChar>> shared;
@@ -22,6 +24,24 @@ QList<QChar> caseVariants(QChar c) {
             if (it->size() > 1) shared.insert(it.key(), *it);
         return shared;
     }();
+    return classes;
+}
+
+// Whether c folds alone; most of what is typed is ASCII, known once.
+bool foldsAlone(QChar c) {
+    static const std::array<bool, 128> ascii = [] {
+        std::array<bool, 128> alone{};
+        for (char16_t u = 0; u < 128; ++u) alone[u] = !sharedClasses().contains(QChar::toCaseFolded(char32_t(u)));
+        return alone;
+    }();
+    if (c.unicode() < 128) return ascii[c.unicode()];
+    return !sharedClasses().contains(QChar::toCaseFolded(c.unicode()));
+}
+
+// Every character that folds to the same as c, c included: "k" gives k, K
+// and the Kelvin sign, as the comparisons that decide fold them.
+QList<QChar> caseVariants(QChar c) {
+    const Classes& classes = sharedClasses();
     const auto it = classes.constFind(QChar::toCaseFolded(c.unicode()));
     return it == classes.cend() ? QList<QChar>{c} : *it;
 }
@@ -30,8 +50,14 @@ QList<QChar> caseVariants(QChar c) {
 
 QList<TextRange> CaseVariantRanges(const QString& start) {
     QStringList variants{QString()};
+    variants.first().reserve(start.size());
     for (QChar c : start) {
         if (c.unicode() > kLastRangeChar) break;
+        if (foldsAlone(c)) {
+            // A digit or a caseless sign: every variant grows in place.
+            for (QString& v : variants) v += c;
+            continue;
+        }
         const QList<QChar> choice = caseVariants(c);
         if (variants.size() * choice.size() > kMaxVariants) break;
         QStringList longer;
@@ -67,12 +93,19 @@ QString RangeCondition(const platform::db::Connection& c, const QString& column,
         ranges = CaseVariantRanges(start);
     }
     if (ranges.isEmpty()) return {};
-    QStringList terms;
+    QString condition;
+    condition.reserve(8 + ranges.size() * (2 * column.size() + 20));
+    condition += u'(';
     for (const TextRange& r : ranges) {
-        terms << column + QStringLiteral(" >= ? and ") + column + QStringLiteral(" < ?");
+        if (condition.size() > 1) condition += QLatin1StringView(" or ");
+        condition += column;
+        condition += QLatin1StringView(" >= ? and ");
+        condition += column;
+        condition += QLatin1StringView(" < ?");
         params << r.from << r.to;
     }
-    return u'(' + terms.join(QStringLiteral(" or ")) + QStringLiteral(") and ");
+    condition += QLatin1StringView(") and ");
+    return condition;
 }
 
 QString LikeLiteral(const QString& text) {

@@ -38,18 +38,18 @@ QString firstText(const char* routine, const QString& sql, const QVariantList& p
     });
 }
 
-// The clients whose card matches the code less its check digit, then `wildcard`.
+// The clients whose card matches the code less its check digit, then `wildcard`;
+// `column` the one read (the card's index covers the client's number alone).
 // The typed characters match only themselves, so a "%" in a code picks up no one.
-Recordset cardRows(const QString& cardCode, QChar wildcard) {
+Recordset cardRows(const QString& cardCode, QChar wildcard, const QString& column) {
     QString stem = platform::text::trimBlanks(cardCode);
     stem.chop(1);
     Connection& c = MainConnection();
     QVariantList params;
     const QString ranges = RangeCondition(c, QStringLiteral("card_number"), stem, params);
     params << LikeLiteral(stem) + wildcard;
-    return OpenForward(QStringLiteral("select point_number, card_activated from point where %1card_number like ? "
-                                      "escape '\\'")
-                           .arg(ranges),
+    return OpenForward(QStringLiteral("select ") + column + QStringLiteral(" from point where ") + ranges +
+                           QStringLiteral("card_number like ? escape '\\'"),
                        c, params);
 }
 
@@ -129,7 +129,7 @@ bool CheckEAN(const QString& code) {
 int GetClientNumberByCard(const QString& cardCode) {
     if (cardCode.size() != kCardLength) return 0;
     return Trap(CorePlace("GetClientNumberByCard"), 0, [&] {
-        Recordset rs = cardRows(cardCode, u'_');
+        Recordset rs = cardRows(cardCode, u'_', QStringLiteral("point_number"));
         int client = rs.eof() ? 0 : NullToDefault(rs.value(QStringLiteral("point_number")), 0).toInt();
         rs.close();
         return client;
@@ -139,7 +139,7 @@ int GetClientNumberByCard(const QString& cardCode) {
 bool CardStatus(const QString& cardCode) {
     if (cardCode.size() != kCardLength) return false;
     return Trap(CorePlace("CardStatus"), false, [&] {
-        Recordset rs = cardRows(cardCode, u'%');
+        Recordset rs = cardRows(cardCode, u'%', QStringLiteral("card_activated"));
         bool active = !rs.eof() && NullToDefault(rs.value(QStringLiteral("card_activated")), 0).toDouble() != 0;
         rs.close();
         return active;

@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QTime>
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -170,12 +172,40 @@ struct PatternChar {
     bool any;
 };
 
-// Does `seg` match the text at `at`? The segment holds no "%".
-bool segmentAt(const std::vector<PatternChar>& seg, const std::u32string& s, size_t at) {
-    if (at + seg.size() > s.size()) return false;
-    for (size_t k = 0; k < seg.size(); ++k)
-        if (!seg[k].any && seg[k].c != s[at + k]) return false;
+// A run of pattern characters without "%".
+struct Segment {
+    const PatternChar* chars;
+    size_t size;
+};
+
+// Does `seg` match the text at `at`?
+bool segmentAt(Segment seg, const std::u32string& s, size_t at) {
+    if (at + seg.size > s.size()) return false;
+    for (size_t k = 0; k < seg.size; ++k)
+        if (!seg.chars[k].any && seg.chars[k].c != s[at + k]) return false;
     return true;
+}
+
+// Letter case folded; ASCII without the table.
+char32_t folded(char32_t c) {
+    if (c < 0x80) return c >= U'A' && c <= U'Z' ? c + 32 : c;
+    return QChar::toCaseFolded(c);
+}
+
+// The characters of an engine's text into `s`; plain ASCII without a detour through QString.
+void ucs4Of(sqlite3_value* v, std::u32string& s) {
+    s.clear();
+    const auto* p = sqlite3_value_text(v);
+    if (!p) return;
+    const int n = int(std::strlen(reinterpret_cast<const char*>(p)));
+    for (int i = 0; i < n; ++i) {
+        if (p[i] >= 0x80) {
+            s.clear();
+            for (uint c : QString::fromUtf8(reinterpret_cast<const char*>(p), n).toUcs4()) s.push_back(c);
+            return;
+        }
+        s.push_back(p[i]);
+    }
 }
 
 // LIKE with % and _, an optional escape character, letter case ignored.
@@ -183,37 +213,42 @@ bool segmentAt(const std::vector<PatternChar>& seg, const std::u32string& s, siz
 // start, the last at the end, and each between takes its leftmost place after
 // the one before. A leftmost place never spoils a later segment's chances,
 // so no backtracking is needed: time grows with text times pattern, not
-// exponentially with the number of "%".
-bool likeMatch(const QString& pattern, const QString& text, QChar esc) {
-    std::vector<std::vector<PatternChar>> segments(1);
-    const QList<uint> p = pattern.toUcs4();
-    for (qsizetype i = 0; i < p.size(); ++i) {
+// exponentially with the number of "%". `s` is folded in place.
+bool likeMatch(const std::u32string& p, std::u32string& s, std::optional<char32_t> esc) {
+    // Kept between calls: a look-up runs it on every row it reads.
+    thread_local std::vector<PatternChar> chars;
+    thread_local std::vector<size_t> cuts;  // where each segment begins, then the end
+    chars.clear();
+    cuts.assign(1, 0);
+    for (size_t i = 0; i < p.size(); ++i) {
         const char32_t c = p[i];
-        if (!esc.isNull() && c == esc.unicode() && i + 1 < p.size()) {
-            segments.back().push_back({QChar::toCaseFolded(p[++i]), false});
+        if (esc && c == *esc && i + 1 < p.size()) {
+            chars.push_back({folded(p[++i]), false});
         } else if (c == U'%') {
-            segments.emplace_back();
+            cuts.push_back(chars.size());
         } else {
-            segments.back().push_back({c == U'_' ? 0 : QChar::toCaseFolded(c), c == U'_'});
+            chars.push_back({c == U'_' ? 0 : folded(c), c == U'_'});
         }
     }
-    std::u32string s;
-    for (uint c : text.toUcs4()) s.push_back(QChar::toCaseFolded(c));
+    cuts.push_back(chars.size());
+    for (char32_t& c : s) c = folded(c);
+    const size_t segments = cuts.size() - 1;
+    auto segment = [&](size_t k) { return Segment{chars.data() + cuts[k], cuts[k + 1] - cuts[k]}; };
 
-    if (segments.size() == 1) return segments[0].size() == s.size() && segmentAt(segments[0], s, 0);
-    const std::vector<PatternChar>& first = segments.front();
-    const std::vector<PatternChar>& last = segments.back();
-    if (first.size() + last.size() > s.size() || !segmentAt(first, s, 0)) return false;
-    size_t pos = first.size();
-    const size_t end = s.size() - last.size();  // the last segment's place
-    for (size_t k = 1; k + 1 < segments.size(); ++k) {
-        const std::vector<PatternChar>& seg = segments[k];
+    if (segments == 1) return segment(0).size == s.size() && segmentAt(segment(0), s, 0);
+    const Segment first = segment(0);
+    const Segment last = segment(segments - 1);
+    if (first.size + last.size > s.size() || !segmentAt(first, s, 0)) return false;
+    size_t pos = first.size;
+    const size_t end = s.size() - last.size;  // the last segment's place
+    for (size_t k = 1; k + 1 < segments; ++k) {
+        const Segment seg = segment(k);
         for (;;) {
-            if (pos + seg.size() > end) return false;
+            if (pos + seg.size > end) return false;
             if (segmentAt(seg, s, pos)) break;
             ++pos;
         }
-        pos += seg.size();
+        pos += seg.size;
     }
     return segmentAt(last, s, end);
 }
@@ -222,17 +257,18 @@ void sqlLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         sqlite3_result_null(ctx);
         return;
     }
-    QString pattern = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
-    QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])));
-    QChar esc;
+    thread_local std::u32string pattern, text;
+    std::optional<char32_t> esc;
     if (argc == 3 && sqlite3_value_type(argv[2]) != SQLITE_NULL) {
-        QString e = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[2])));
-        if (e.size() != 1) {
+        ucs4Of(argv[2], text);
+        if (text.size() != 1) {
             sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
             return;
         }
-        esc = e[0];
+        esc = text[0];
     }
+    ucs4Of(argv[0], pattern);
+    ucs4Of(argv[1], text);
     sqlite3_result_int(ctx, likeMatch(pattern, text, esc) ? 1 : 0);
 }
 

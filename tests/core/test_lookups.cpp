@@ -235,7 +235,8 @@ TEST_F(Lookups, BackOfficeTextsCompareIgnoringLetterCaseAndKeepTheirIndexes) {
     for (const auto& call : calls) {
         const QList<QueryPlan> plans = queryPlansOf(MainConnection(), call);
         ASSERT_EQ(plans.size(), 1);
-        EXPECT_TRUE(plans[0].plan.contains("USING INDEX") && !plans[0].plan.contains("SCAN"))
+        const bool indexed = plans[0].plan.contains("USING INDEX") || plans[0].plan.contains("USING COVERING INDEX");
+        EXPECT_TRUE(indexed && !plans[0].plan.contains("SCAN"))
             << plans[0].sql.toStdString() << "\n" << plans[0].plan.toStdString();
     }
 }
