@@ -189,6 +189,7 @@ active() {
     done
 }
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+hidden() { ! viewable "$1"; }
 key() { xdotool key --delay 80 "$@"; sleep 0.4; }
 typed() { xdotool type --delay 60 "$1"; sleep 0.3; }
 click() {  # click window x y (inside the window, from its client area's corner)

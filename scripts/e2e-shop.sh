@@ -40,7 +40,7 @@ if r=$(window_of refusal 50); then
     shot login-typed
     key Return
     sleep 1
-    check "the right password typed over the selected wrong one logs in" sh -c "! xwininfo -id $login | grep -q IsViewable"
+    check "the right password typed over the selected wrong one logs in" hidden "$login"
 else
     fail "a wrong password is refused"
 fi
