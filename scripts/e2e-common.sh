@@ -43,7 +43,8 @@ cleanup() {
     for p in $pids; do kill "$p" 2>/dev/null; done
     wait 2>/dev/null
 }
-trap cleanup EXIT INT TERM
+trap cleanup EXIT
+trap "exit 1" INT TERM
 
 # ---- The print server ----
 cups=$run/cups
@@ -174,8 +175,21 @@ focus() {
         xdotool windowactivate --sync "$1" 2>/dev/null
     fi
     xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+    [ -z "$wm" ] || active "$1"
     sleep 0.3
 }
+# Under a window manager: waits until the window is the active one (keys
+# typed before that go elsewhere).
+active() {
+    i=0
+    while [ "$(xdotool getactivewindow 2>/dev/null)" != "$1" ]; do
+        i=$((i + 1)); [ $i -gt 30 ] && return 1
+        [ $((i % 10)) -eq 0 ] && xdotool windowactivate "$1" 2>/dev/null
+        sleep 0.1
+    done
+}
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+hidden() { ! viewable "$1"; }
 key() { xdotool key --delay 80 "$@"; sleep 0.4; }
 typed() { xdotool type --delay 60 "$1"; sleep 0.3; }
 click() {  # click window x y (inside the window, from its client area's corner)
@@ -197,6 +211,12 @@ last_journal() { iconv -f WINDOWS-1251 -t UTF-8 "$(ls -t "$demo"/jrn/*.csv | hea
 # Starts the demo and waits for its first window (sets app, and shown: that window).
 start_demo() {  # first window's title, [again]: the program alone, on the folder as it stands; [run-demo options]
     title=$1; shift
+    # A program left running by a failed check would answer the new start
+    # with "Программа уже запущена!" and take the keys meant for the new one.
+    if [ -n "${app:-}" ] && kill -0 "$app" 2>/dev/null; then
+        echo "(the earlier program still runs: ended before the start)"
+        kill "$app"; ended
+    fi
     if [ "${1:-}" = again ]; then
         (cd "$demo" && exec ./brovenal) >> "$run/app.log" 2>&1 &
     else
@@ -208,28 +228,56 @@ start_demo() {  # first window's title, [again]: the program alone, on the folde
     focus "$shown"
     sleep 1
 }
+# The refusal of a mistyped login: a box with the login window's title in
+# front of it; prints its id.
+refusal() {
+    for w in $(xdotool search --onlyvisible --name "^Аутентификация кассира\$" 2>/dev/null); do
+        [ "$w" != "$login" ] && { echo "$w"; return 0; }
+    done
+    return 1
+}
 # The cashier login (window `login`). A Cyrillic key is typed through a
 # keycode remapped for it, and the first such key can come before the
-# program has seen the new map: a refused login is answered and typed again,
-# as a cashier would.
+# program has seen the new map: one is typed and wiped first, and a refused
+# login is answered and typed again, as a cashier would.
+type_login() {  # name password: into the login window's two boxes
+    focus "$login"
+    click "$login" 179 21
+    xdotool type --delay 150 "ж"; sleep 0.3
+    key ctrl+a BackSpace
+    xdotool type --delay 150 "$1"; sleep 0.3
+    click "$login" 179 46
+    key ctrl+a BackSpace
+    typed "$2"
+}
 login_as() {  # name password [screenshot]
     for attempt in 1 2 3 4 5; do
-        focus "$login"
-        click "$login" 179 21
-        key ctrl+a BackSpace
-        xdotool type --delay 150 "$1"; sleep 0.3
-        click "$login" 179 46
-        key ctrl+a BackSpace
-        typed "$2"
+        type_login "$1" "$2"
         if [ $attempt -eq 1 ] && [ -n "${3:-}" ]; then shot "$3"; elif [ $attempt -gt 1 ]; then shot "login-again-$attempt"; fi
         key Return
-        sleep 1
-        q=$(xdotool search --onlyvisible --name "^Brovenal" 2>/dev/null | tail -1)
-        [ -n "$q" ] || return 0
-        # The refusal of a mistyped login is a box in front of the login window.
-        xdotool search --onlyvisible --name "Аутентификация кассира" >/dev/null 2>&1 || return 0
-        focus "$q"; key Return
+        # Accepted: the login window goes; refused: the box comes.
+        i=0; r=
+        while viewable "$login"; do
+            r=$(refusal) && break
+            i=$((i + 1)); [ $i -gt 50 ] && return 0
+            sleep 0.1
+        done
+        [ -n "$r" ] || return 0
+        echo "(login as $1 refused, attempt $attempt: typed again)"
+        focus "$r"; key Return
+        gone_id "$r"
+        # The focus is back in the login window, on the password.
+        [ -z "$wm" ] || active "$login" || fail "the login window is active again after the refusal"
     done
+}
+window_of() {  # waits for what the function prints: window_of function [tries]
+    i=0
+    until w=$("$1"); do i=$((i + 1)); [ $i -gt ${2:-50} ] && return 1; sleep 0.1; done
+    echo "$w"
+}
+gone_id() {  # waits until the window is no longer viewable
+    i=0
+    while viewable "$1"; do i=$((i + 1)); [ $i -gt 50 ] && return 1; sleep 0.1; done
 }
 ended() {  # waits up to 5 s for the program to end
     i=0

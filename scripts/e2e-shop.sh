@@ -27,7 +27,24 @@ start_shop() { start_demo "Аутентификация кассира" "$@"; lo
 # ---- The start ----
 start_shop
 shot login
-login_as "петрова" 2024 login-typed
+# A wrong password first: refused, then the focus is back on the password
+# with its text selected, so the right one typed over it logs in.
+type_login "петрова" 9999
+key Return
+if r=$(window_of refusal 50); then
+    shot wrong-password
+    focus "$r"; key Return
+    gone_id "$r"
+    [ -z "$wm" ] || check "the login window is active again after the refusal" active "$login"
+    typed 2024
+    shot login-typed
+    key Return
+    sleep 1
+    check "the right password typed over the selected wrong one logs in" hidden "$login"
+else
+    fail "a wrong password is refused"
+fi
+viewable "$login" && login_as "петрова" 2024
 form=$(window "ЖЕВ Рабочее место кассира" 100) || { fail "the cashier window opens"; shot no-window; exit 1; }
 pass "the cashier window opens after the login"
 if [ -n "$wm" ]; then

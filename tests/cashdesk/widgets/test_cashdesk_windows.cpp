@@ -4,6 +4,7 @@
 #include "cashdesk/widgets/frmsales.h"
 #include "cashdesk/widgets/frmzx.h"
 #include "cashdesk/widgets/moneymovinggrid.h"
+#include "support/widgets/fixed_window.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -36,6 +37,16 @@ TEST_F(CashDeskWindows, CashDesksRefuseAUserWithoutTheCashTotalsRight) {
     w.show();  // no way round it
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(dialogs.done());
+}
+
+// A window manager shows all three as fixed dialogs: close box only.
+TEST_F(CashDeskWindows, AllThreeAreFixedDialogs) {
+    MoneyMovingGrid desks;
+    expectFixedWindow(desks);
+    frmZX zx;
+    expectFixedWindow(zx);
+    frmSales sales;
+    expectFixedWindow(sales);
 }
 
 TEST_F(CashDeskWindows, CashDesksShowTheirControlsAndFollowTheCurrentRow) {

@@ -14,6 +14,7 @@
 #include "fixtures/shop_folder.h"
 #include "platform/keys/virtualkeys.h"
 #include "support/scripted_dialogs.h"
+#include "support/widgets/fixed_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -486,6 +487,21 @@ TEST_F(KeyMapWindow, EachPrintoutSavesFirstAndOpensAPreview) {
 }
 
 // --- About ---
+
+// A window manager shows each with its close box only; the key map is a
+// window of its own, the rest are dialogs.
+TEST_F(ConfigWindows, EveryWindowIsFixedWithoutMinimiseOrMaximise) {
+    config::frmSettingsLogin login;
+    expectFixedWindow(login);
+    config::frmSettings settings("фылк");
+    expectFixedWindow(settings);
+    config::frmSettingsPoint point;
+    expectFixedWindow(point);
+    config::frmKeyboard keys;
+    expectFixedWindow(keys, false);
+    config::frmAbout about;
+    expectFixedWindow(about);
+}
 
 TEST_F(ConfigWindows, AboutNamesTheProgramAndItsVersion) {
     config::frmAbout box;

@@ -1,10 +1,12 @@
 // The cashier login window, driven through its controls.
 #include "core/widgets/frmlogin.h"
+#include "core/widgets/frmconnection.h"
 #include "core/frontstate.h"
 #include "core/program.h"
 #include "fixtures/program_folder.h"
 #include "platform/text/textfile.h"
 #include "support/scripted_dialogs.h"
+#include "support/widgets/fixed_window.h"
 
 #include <QApplication>
 #include <QFile>
@@ -93,6 +95,14 @@ TEST_F(Login, ControlsAndPlaces) {
 }
 
 // The help link only for the test back office, spelt exactly "db_gate.mdb".
+// A window manager shows both as fixed dialogs: close box only.
+TEST_F(Login, TheLoginAndTheConnectionNoticeAreFixedDialogs) {
+    open();
+    expectFixedWindow(*w);
+    core::frmConnection notice;
+    expectFixedWindow(notice);
+}
+
 TEST_F(Login, HelpLinkForTheTestBackOffice) {
     const struct {
         const char* file;
