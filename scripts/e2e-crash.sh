@@ -7,101 +7,27 @@
 # it shows the box that the check was finished, and the sale stands booked
 # once and printed once. The product carries no crash switch of its own.
 #
-# Usage: scripts/e2e-crash.sh [run folder]   (default: a new folder under /tmp)
+# Usage: scripts/e2e-crash.sh [--openbox] [run folder]   (default: a new
+# folder under /tmp); --openbox runs it under that window manager.
 # Leaves the run folder with the demo folder, the program's output and the
 # screenshots (shots/*.png). Exit 0 when every check passed. Not part of ctest.
-set -u
-cd "$(dirname "$0")/.."
-run=${1:-$(mktemp -d /tmp/e2e-crash.XXXXXX)}
-mkdir -p "$run"
-run=$(cd "$run" && pwd)
-demo=$run/demo
-shots=$run/shots
-rm -rf "$demo" "$shots"
-mkdir -p "$shots"
-
-./scripts/install-deps.sh
+name=e2e-crash
+. "$(dirname "$0")/e2e-common.sh"
 command -v gdb >/dev/null || { echo "gdb is needed"; exit 1; }
 
-fails=0
-pass() { echo "ok    $*"; }
-fail() { echo "FAIL  $*"; fails=$((fails + 1)); }
-check() {  # check "what" command...
-    what=$1; shift
-    if "$@"; then pass "$what"; else fail "$what"; fi
-}
-
-pids=""
-cleanup() {
-    for p in $pids; do kill "$p" 2>/dev/null; done
-    wait 2>/dev/null
-}
-trap cleanup EXIT INT TERM
-
-# ---- A display nobody uses ----
-disp=90
-while [ -e "/tmp/.X11-unix/X$disp" ] || [ -e "/tmp/.X$disp-lock" ]; do disp=$((disp + 1)); done
-Xvfb ":$disp" -screen 0 1280x800x24 -nolisten tcp > "$run/xvfb.log" 2>&1 &
-pids="$pids $!"
-export DISPLAY=":$disp"
-i=0
-until xdotool getmouselocation >/dev/null 2>&1; do
-    i=$((i + 1)); [ $i -gt 100 ] && { echo "Xvfb did not start"; exit 1; }
-    sleep 0.1
-done
-# No default printer: no slips.
-export CUPS_SERVER="$run/no-cups.sock"
-
-shot() {
-    n=$(ls "$shots" | wc -l)
-    xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$shots/$(printf %02d "$n")-$1.png" 2>/dev/null
-}
-window() {  # window title-pattern [tenths of a second]: prints the id
-    i=0
-    while :; do
-        w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1)
-        [ -n "$w" ] && { echo "$w"; return 0; }
-        i=$((i + 1)); [ $i -gt ${2:-300} ] && return 1
-        sleep 0.1
-    done
-}
-focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; sleep 0.3; }
-key() { xdotool key --delay 80 "$@"; sleep 0.4; }
-typed() { xdotool type --delay 60 "$1"; sleep 0.3; }
 scan() { xdotool type --delay 20 "$1"; xdotool key Return; sleep 0.8; }
-click() { xdotool mousemove --window "$1" "$2" "$3"; sleep 0.2; xdotool click 1; sleep 0.6; }
-sql() { sqlite3 "$demo/ShopTmp.mdb" "$1"; }
 receipts() { grep -c '^EndChk' "$demo/fiscal_tape.txt" 2>/dev/null || echo 0; }
-# A Cyrillic name may need a second try while the X key map settles.
-login_as() {
-    login=$(window "Аутентификация кассира" 1200) || { echo "no login window"; cat "$run/app.log"; exit 1; }
-    for attempt in 1 2 3 4 5; do
-        focus "$login"
-        click "$login" 179 21
-        key ctrl+a BackSpace
-        xdotool type --delay 150 "$1"; sleep 0.3
-        click "$login" 179 46
-        key ctrl+a BackSpace
-        typed "$2"
-        key Return
-        sleep 1
-        xdotool search --onlyvisible --name "Аутентификация кассира" >/dev/null 2>&1 || return 0
-        q=$(xdotool search --onlyvisible --name "^Brovenal" 2>/dev/null | tail -1)
-        [ -n "$q" ] && { focus "$q"; key Return; }
-    done
-}
 
 # ---- The demo folder, laid out by the README's command ----
-./scripts/run-demo.sh "$demo" > "$run/app.log" 2>&1 &
-first=$!
-window "Аутентификация кассира" 1200 >/dev/null || { echo "the demo did not start"; cat "$run/app.log"; exit 1; }
-kill "$first"; wait "$first" 2>/dev/null
+start_demo "Аутентификация кассира"
+kill "$app"; ended
 
 # ---- The sale, killed between its receipt and its booking ----
 (cd "$demo" && exec gdb -q -batch -ex 'set breakpoint pending on' -ex 'break sale::MarkPrinted' -ex run \
     -ex 'echo killed after the receipt\n' -ex kill ./brovenal) >> "$run/app.log" 2>&1 &
 gdbpid=$!
 pids="$pids $gdbpid"
+login=$(window "Аутентификация кассира" 1200) || { echo "no login window"; cat "$run/app.log"; exit 1; }
 login_as "петрова" 2024
 form=$(window "ЖЕВ Рабочее место кассира" 300) || { fail "the cashier window opens"; shot no-window; exit 1; }
 focus "$form"
@@ -122,9 +48,8 @@ check "the sale is not booked yet" test "$(sql "select count(*) from nakl_arh wh
 check "the posting's record is left" test -e "$demo/posting_record.txt"
 
 # ---- The start again ----
-(cd "$demo" && exec ./brovenal) >> "$run/app.log" 2>&1 &
-app=$!
-pids="$pids $app"
+start_demo "Аутентификация кассира" again
+login=$shown
 login_as "петрова" 2024
 q=$(window "^Brovenal" 100) && focus "$q"
 shot finished-box
@@ -142,5 +67,4 @@ check "the record is closed" test ! -e "$demo/posting_record.txt"
 check "a new check is open" test "$(sql "select nakl_number from nakl")" -gt "$check"
 [ -n "$form" ] && { focus "$form"; key ctrl+q; }
 
-echo "$fails failed; screenshots in $shots"
-[ "$fails" -eq 0 ]
+finish

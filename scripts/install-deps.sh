@@ -3,7 +3,7 @@
 # Safe to run again: it does nothing (and says nothing) when all is there.
 set -e
 PKGS="cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev \
-libzint-dev libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xauth xdotool x11-apps openbox netpbm poppler-utils sqlite3 \
+libzint-dev libgtest-dev libgmock-dev libbenchmark-dev libx11-dev gdb xvfb xauth xdotool x11-apps openbox netpbm poppler-utils sqlite3 \
 fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 \
 cups-daemon cups-client cups-filters \
 libqt6sql6-odbc unixodbc unixodbc-dev tdsodbc odbc-postgresql postgresql"
